@@ -1,0 +1,62 @@
+// App: the one context every handler works on: the Tk interpreter, the
+// platform and widget style, the analysis state and results, the injected
+// dialogs and browser launcher, and the Tcl commands the window installed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/analysis_results.h"
+#include "app/analysis_state.h"
+#include "app/dialogs.h"
+#include "app/launcher.h"
+#include "app/platform.h"
+#include "tk/command.h"
+#include "tk/interp.h"
+
+namespace tarvek::app {
+
+struct App {
+  App(tk::Interp& interp, Platform platform, bool kit, Dialogs& dlg, Launcher& launch)
+      : tk(interp), os(platform), kit_style(kit), dialogs(dlg), launcher(launch) {}
+
+  tk::Interp& tk;
+  Platform os;
+  bool kit_style;  // the macOS button kit is present
+  Dialogs& dialogs;
+  Launcher& launcher;
+
+  AnalysisState state;
+  AnalysisResults results;
+
+  // Window-level state.
+  std::optional<std::string> copied;  // the context menu's paste text
+  std::string clickedWidget;          // widget the context menu was opened on
+  bool about_window_open = false;     // an About window was made (may be closed)
+  bool graph_interpr_window_open = false;
+  std::int64_t progress_value = 0;    // the bar's value; kept here because
+                                      // ttk's own "step" wraps at the maximum
+
+  // Commands installed for widgets, bindings and watchers; they go with the App.
+  std::vector<tk::Command> commands;
+  std::vector<tk::WriteTrace> traces;
+
+  // Registers `name` as a Tcl command calling `callback`; returns the name.
+  std::string command(const std::string& name, tk::Callback callback, int min_args = 0,
+                      int max_args = -1);
+
+  template <class T>
+  std::optional<T> select(std::optional<T> linx, std::optional<T> mswin = std::nullopt,
+                          std::optional<T> macos = std::nullopt) const {
+    return adapt_os<T>(os, linx, mswin, macos);
+  }
+  std::optional<std::string> select(const char* linx, const char* mswin = nullptr,
+                                     const char* macos = nullptr) const {
+    return adapt_os(os, linx, mswin, macos);
+  }
+};
+
+}  // namespace tarvek::app

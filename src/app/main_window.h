@@ -1,0 +1,35 @@
+// Main window pieces: the fonts, the option database, the geometry, the
+// notebook, the strip under it, the input panel and the status strip.
+// Start-up calls them in its fixed order; each reads only the App.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+
+namespace tarvek::app {
+
+// "%dx%d+%d+%d" for a w x h window centred on a ws x hs screen; offsets are
+// truncated toward zero and passed on when negative ("+-12").
+std::string centred_geometry(int w, int h, int ws, int hs);
+
+void add_option_database(App& app);
+void make_fonts(App& app);
+void build_notebook(App& app);
+void build_strip(App& app);
+void build_right_panel(App& app);
+void build_buttons_and_help_labels(App& app);
+void build_inputs(App& app);
+void build_file_row(App& app);
+void install_watchers(App& app);
+void show_start_picture(App& app);
+void bind_plot_press(App& app);
+void build_save_button(App& app);
+void build_status_strip(App& app);
+
+// The family Tk's default font resolves to ("TkDefaultFont" on macOS).
+std::string default_font_family(App& app);
+// The window's background colour (help labels' active background).
+std::string window_background(App& app);
+
+}  // namespace tarvek::app

@@ -1,0 +1,127 @@
+#include "app/run_control.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/results_panel.h"
+#include "app/widgets.h"
+#include "engine/analysis_tables.h"
+#include "engine/engine_error.h"
+#include "engine/limits.h"
+
+namespace tarvek::app {
+namespace {
+
+template <class T>
+bool same(const std::optional<T>& current, const std::optional<T>& snapshot) {
+  // A snapshot field that is nothing equals no value.
+  return current && snapshot && *current == *snapshot;
+}
+
+engine::RunInputs run_inputs(const AnalysisState& s) {
+  engine::RunInputs in;
+  in.p = *s.p;
+  in.q = *s.q;
+  in.n = *s.N;
+  in.uauc = *s.uauc;
+  in.f1 = *s.f1;
+  in.h1 = *s.h1;
+  in.ifault = s.ifault;
+  in.raw_data = s.raw_data;
+  return in;
+}
+
+// Values a run can take: set, and within the engine's range. After a
+// critical press p or q may hold a rejected number.
+bool runnable(const AnalysisState& s) {
+  auto count_ok = [](const std::optional<std::int64_t>& c) {
+    return c && *c >= 1 && *c <= engine::max_count;
+  };
+  return count_ok(s.p) && count_ok(s.q) && s.N && *s.N >= 1 && s.uauc && s.f1 && s.h1;
+}
+
+void set_bar_value(App& app, std::int64_t value) {
+  app.progress_value = value;
+  app.tk.call({w::progress_bar, "configure", "-value", std::to_string(value)});
+}
+
+void replace_pages(App& app) {
+  app.tk.call({"destroy", w::graph1, w::graph2});
+  for (const char* page : {w::graph1, w::graph2})
+    app.tk.call({"frame", page, "-width", "696", "-height", "712", "-relief", "sunken", "-borderwidth",
+                 "4", "-background", "white"});
+  app.tk.call({w::graph_screen, "add", w::graph1, "-text", "ROC curve", "-sticky", "nsew"});
+  app.tk.call({w::graph_screen, "add", w::graph2, "-text", "Plot (F₁, H₁)", "-sticky", "nsew"});
+}
+
+}  // namespace
+
+bool run_needed(const AnalysisState& s) {
+  if (s.ifault == 2) return false;
+  const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
+                         same(s.uauc, s.uauc_old) && same(s.f1, s.f1_old) && same(s.h1, s.h1_old) &&
+                         same(s.ROCti, s.ROCti_old) && s.raw_data == s.raw_data_old;
+  return !unchanged;
+}
+
+void run_decision(App& app) {
+  if (run_needed(app.state)) calc_n_plot(app);
+}
+
+void report_progress(App& app, std::int64_t steps) {
+  set_bar_value(app, app.progress_value + steps);
+  app.tk.run_idle_tasks();
+}
+
+void calc_n_plot(App& app) {
+  AnalysisState& s = app.state;
+  if (!runnable(s)) return;
+  const std::int64_t side = static_cast<std::int64_t>(*s.N) + 1;
+  const std::int64_t cells = side * side;
+
+  tk::Words bar{w::progress_bar, "configure", "-mode", "determinate", "-maximum",
+                std::to_string(3 * cells + 2002)};
+  if (auto length = app.select<int>(1015, 1013, 1015)) bar.insert(bar.end(), {"-length", std::to_string(*length)});
+  app.tk.call(bar);
+  set_bar_value(app, 0);
+
+  engine::RunResults tables;
+  try {
+    tables = engine::calc_results(run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); });
+  } catch (const std::exception& e) {
+    // Nothing of the failed run is kept: results, pages and snapshot stay.
+    set_bar_value(app, 0);
+    app.dialogs.error_box("Calculation Error", e.what());
+    return;
+  }
+  app.results.tables = std::move(tables);
+
+  replace_pages(app);
+  // Figure 1 is drawn here; its canvas steps follow.
+  for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
+  app.tk.call({w::graph_screen, "select", "1"});
+  set_bar_value(app, app.progress_value + cells);  // figure 2, without a refresh
+  s.situation = 1;
+  write_results_panel(app);
+  report_progress(app, cells);
+
+  s.p_old = s.p;
+  s.q_old = s.q;
+  s.N_old = s.N;
+  s.uauc_old = s.uauc;
+  s.f1_old = s.f1;
+  s.h1_old = s.h1;
+  s.ROCti_old = s.ROCti;
+  s.raw_data_old = s.raw_data;
+
+  app.tk.call({w::graph_screen, "select", "0"});
+  set_bar_value(app, 0);
+}
+
+void toggle_view(App& app, const std::string& view_style) {
+  app.state.act_view_style = view_style;
+  if (app.state.situation == 0) return;
+  calc_n_plot(app);
+}
+
+}  // namespace tarvek::app

@@ -1,0 +1,25 @@
+// Run control: decides whether a Plot press runs, carries a run through its
+// stages while the progress bar advances, and re-runs on a view change.
+// Guarantees: the snapshot is taken only when a run completes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+
+namespace tarvek::app {
+
+// True unless the fault level is 2 or every accepted value equals the snapshot.
+bool run_needed(const AnalysisState& state);
+// The run decision: calls calc_n_plot when run_needed.
+void run_decision(App& app);
+// One complete run. A stage that fails shows a "Calculation Error" box and
+// leaves the previous results, pages and snapshot in place.
+void calc_n_plot(App& app);
+// Adds `steps` to the progress bar and lets Tk redraw (idle tasks only).
+void report_progress(App& app, std::int64_t steps);
+// Stores the view style; once a run has drawn, runs again.
+void toggle_view(App& app, const std::string& view_style);
+
+}  // namespace tarvek::app

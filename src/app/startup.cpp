@@ -1,0 +1,100 @@
+#include "app/startup.h"
+
+#include <tk.h>
+
+#include <iostream>
+
+#include "app/browser_launcher.h"
+#include "app/main_window.h"
+#include "app/resources.h"
+#include "app/results_panel.h"
+#include "app/tk_dialogs.h"
+#include "app/widgets.h"
+#include "commands/context_menu.h"
+#include "commands/menus.h"
+
+namespace tarvek::app {
+namespace {
+
+void load_image(App& app, const char* image, const char* file) {
+  const auto path = resource_path(file);
+  std::string error;
+  if (!app.tk.try_call({"image", "create", "photo", image, "-file", path.string()}, &error))
+    throw StartupError("TARVEK cannot start: the picture \"" + std::string(file) + "\" could not be read from " +
+                       path.string() + " (" + error + "). Reinstall the application or run it from its folder.");
+}
+
+void read_clipboard(App& app) {
+  std::string text;
+  if (app.tk.try_call({"clipboard", "get"}, &text) && !text.empty())
+    app.copied = text;
+  else
+    app.copied.reset();
+}
+
+}  // namespace
+
+std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style, Dialogs& dialogs,
+                                       Launcher& launcher) {
+  // 1. The widget style was fixed by the caller's kit probe.
+  auto app_ptr = std::make_unique<App>(interp, os, kit_style, dialogs, launcher);
+  App& app = *app_ptr;
+  // 2. IEEE arithmetic already gives infinities and NaN silently.
+  // 3. Title and icon.
+  app.tk.call({"wm", "title", ".", "TARVEK 2.0 application"});
+  load_image(app, w::myImg, "LOGO_TARVEK_75x75.png");
+  app.tk.call({"wm", "iconphoto", ".", "-default", w::myImg});
+  // 4.-5.
+  add_option_database(app);
+  make_fonts(app);
+  // 6. Geometry.
+  const int ws = std::stoi(app.tk.call({"winfo", "screenwidth", "."}));
+  const int hs = std::stoi(app.tk.call({"winfo", "screenheight", "."}));
+  app.tk.call({"wm", "geometry", ".", centred_geometry(1024, 860, ws, hs)});
+  app.tk.call({"wm", "resizable", ".", "0", "0"});
+  // 7. situation, act_view_style and about_window start in the App.
+  // 8.-10.
+  read_clipboard(app);
+  commands::build_context_menu(app);
+  commands::build_menubar(app);
+  // 11.-13.
+  build_notebook(app);
+  build_strip(app);
+  build_right_panel(app);
+  // 14. The AnalysisState and results start empty in the App.
+  // 15.-18.
+  build_buttons_and_help_labels(app);
+  build_inputs(app);
+  build_file_row(app);
+  install_watchers(app);
+  // 19.
+  load_image(app, w::img_graph_interpr, "graph_interpretation.png");
+  show_start_picture(app);
+  // 20.-23.
+  bind_plot_press(app);
+  build_save_button(app);
+  init_results_panel(app);
+  app.tk.call({"frame", w::Error_Info_Button_border});
+  build_status_strip(app);
+  return app_ptr;
+}
+
+int run_application(int, char**) {
+  try {
+    tk::Interp interp(true);
+    Platform os = running_platform();
+    // Other Unix-like systems get the Linux values.
+    if (os == Platform::other_os) os = Platform::linux_os;
+    TkDialogs dialogs(interp);
+    BrowserLauncher launcher(os);
+    // The macOS button kit is not available to this build: standard style.
+    auto app = build_main_window(interp, os, false, dialogs, launcher);
+    Tk_MainLoop();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tarvek::app

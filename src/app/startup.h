@@ -1,0 +1,27 @@
+// Start-up: builds the main window with every widget, default and binding,
+// then (in the application) enters the event loop.
+// Guarantees: no watcher has run when the window is first shown.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/app.h"
+
+namespace tarvek::app {
+
+// A resource that start-up cannot do without could not be read.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the whole main window into `interp` (which must have Tk).
+std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style,
+                                       Dialogs& dialogs, Launcher& launcher);
+
+// The whole application: returns the process exit status.
+int run_application(int argc, char** argv);
+
+}  // namespace tarvek::app

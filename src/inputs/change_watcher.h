@@ -1,0 +1,12 @@
+// The change watcher: keeps the Plot button's label true between presses.
+// Installed as a write trace on the eight input variables.
+// Guarantees: reads entries only up to the first changed one.
+#pragma once
+
+#include "app/app.h"
+
+namespace tarvek::inputs {
+
+void callback(app::App& app);
+
+}  // namespace tarvek::inputs

@@ -1,0 +1,35 @@
+#include "support/gui_fixture.h"
+
+#include "app/startup.h"
+#include "app/widgets.h"
+
+namespace tarvek::testing {
+
+void GuiFixture::SetUp() {
+  interp_ = std::make_unique<tk::Interp>(true);
+  app_ = app::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
+  settle();
+}
+
+void GuiFixture::TearDown() {
+  app_.reset();
+  interp_.reset();
+}
+
+void GuiFixture::set_entry(const char* entry, const std::string& text) {
+  interp_->call({entry, "delete", "0", "end"});
+  interp_->call({entry, "insert", "0", text});
+}
+
+std::string GuiFixture::entry_text(const char* entry) { return interp_->call({entry, "get"}); }
+
+std::string GuiFixture::option(const char* widget, const char* name) {
+  return interp_->call({widget, "cget", name});
+}
+
+void GuiFixture::press_plot() {
+  interp_->call({"event", "generate", app::w::Plot_button, "<ButtonPress-1>"});
+  settle();
+}
+
+}  // namespace tarvek::testing
