@@ -1,0 +1,125 @@
+#include "figure/cairo_renderer.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "figure/square_field_raster.h"
+#include "figure/text_metrics.h"
+
+namespace tarvek::figure {
+
+namespace {
+
+void set_color(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+CairoRenderer::CairoRenderer(cairo_t* cr) : cr_(cr) {}
+
+void CairoRenderer::trace(const Path& path) {
+  cairo_new_path(cr_);
+  for (const Path::Element& e : path.elements()) {
+    switch (e.op) {
+      case Path::Op::move:
+        cairo_move_to(cr_, e.p.x, e.p.y);
+        break;
+      case Path::Op::line:
+        cairo_line_to(cr_, e.p.x, e.p.y);
+        break;
+      case Path::Op::close:
+        cairo_close_path(cr_);
+        break;
+      case Path::Op::circle:
+        cairo_new_sub_path(cr_);
+        cairo_arc(cr_, e.p.x, e.p.y, e.r, 0.0, 2 * std::numbers::pi);
+        cairo_close_path(cr_);
+        break;
+    }
+  }
+}
+
+void CairoRenderer::fill(const Path& path, const Color& color) {
+  trace(path);
+  set_color(cr_, color);
+  cairo_fill(cr_);
+}
+
+void CairoRenderer::stroke(const Path& path, const Pen& pen) {
+  trace(path);
+  set_color(cr_, pen.color);
+  cairo_set_line_width(cr_, pen.width_px);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_set_dash(cr_, pen.dashes_px.data(), static_cast<int>(pen.dashes_px.size()), 0.0);
+  cairo_stroke(cr_);
+}
+
+void CairoRenderer::text(const TextRun& run) {
+  if (run.text.empty()) return;
+  cairo_save(cr_);
+  cairo_translate(cr_, run.origin.x, run.origin.y);
+  cairo_rotate(cr_, -run.angle_deg * std::numbers::pi / 180.0);
+  PangoLayout* layout = detail::make_cairo_layout(cr_, run.family, run.size_px, run.text);
+  const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  cairo_move_to(cr_, 0.0, -baseline);
+  set_color(cr_, run.color);
+  pango_cairo_show_layout(cr_, layout);
+  g_object_unref(layout);
+  cairo_restore(cr_);
+}
+
+void CairoRenderer::image(const Raster& img, const Rect& dest, bool smooth) {
+  if (img.width <= 0 || img.height <= 0 || dest.w <= 0 || dest.h <= 0) return;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  cairo_surface_flush(surface);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+  detail::to_argb32(img, data, cairo_image_surface_get_stride(surface) / 4);
+  cairo_surface_mark_dirty(surface);
+
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, dest.x, dest.y, dest.w, dest.h);
+  cairo_clip(cr_);
+  cairo_translate(cr_, dest.x, dest.y);
+  cairo_scale(cr_, dest.w / img.width, dest.h / img.height);
+  cairo_set_source_surface(cr_, surface, 0.0, 0.0);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, smooth ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(surface);
+}
+
+void CairoRenderer::push_clip(const Path& path) {
+  cairo_save(cr_);
+  trace(path);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+}
+
+void CairoRenderer::pop_clip() { cairo_restore(cr_); }
+
+void CairoRenderer::square_field(const FieldGeometry& field) {
+  cairo_surface_t* target = cairo_get_target(cr_);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const bool identity = m.xx == 1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0 && m.x0 == 0.0 &&
+                        m.y0 == 0.0;
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !identity) {
+    embed_square_field(*this, field);
+    return;
+  }
+  cairo_surface_flush(target);
+  rasterize_square_field(field,
+                         reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
+                         cairo_image_surface_get_width(target),
+                         cairo_image_surface_get_height(target),
+                         cairo_image_surface_get_stride(target) / 4);
+  cairo_surface_mark_dirty(target);
+}
+
+}  // namespace tarvek::figure

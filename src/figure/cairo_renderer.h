@@ -1,0 +1,31 @@
+// Cairo renderer: the backend for the screen, raster files, PDF, SVG and PostScript.
+// Used by render_rgba and by the export formats that cairo writes.
+// Guarantees: draws in device pixels in the cairo context's user space; on an unscaled image
+// surface square fields go straight into the pixels (no per-square fills).
+#pragma once
+
+#include <cairo.h>
+
+#include "figure/renderer.h"
+
+namespace tarvek::figure {
+
+class CairoRenderer final : public Renderer {
+ public:
+  // Does not take ownership of `cr`; its current transform maps device pixels.
+  explicit CairoRenderer(cairo_t* cr);
+
+  void fill(const Path& path, const Color& color) override;
+  void stroke(const Path& path, const Pen& pen) override;
+  void text(const TextRun& run) override;
+  void image(const Raster& image, const Rect& dest, bool smooth) override;
+  void push_clip(const Path& path) override;
+  void pop_clip() override;
+  void square_field(const FieldGeometry& field) override;
+
+ private:
+  void trace(const Path& path);
+  cairo_t* cr_;
+};
+
+}  // namespace tarvek::figure

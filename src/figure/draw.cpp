@@ -1,0 +1,225 @@
+#include "figure/draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvek::figure {
+
+namespace {
+
+Pen pen_for(const Stroke& s, double pt) {
+  Pen pen{s.color, s.width_pt * pt, {}};
+  if (s.style == LineStyle::dashed) {
+    // Dash lengths grow with the line, as a pen's would.
+    const double unit = std::max(s.width_pt, 0.5) * pt;
+    pen.dashes_px = {3.7 * unit, 1.6 * unit};
+  }
+  return pen;
+}
+
+Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys,
+                   const DataTransform& tf) {
+  Path path;
+  bool pen_down = false;
+  const std::size_t n = std::min(xs.size(), ys.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) {
+      pen_down = false;
+      continue;
+    }
+    const Point p = tf.to_pixel({xs[k], ys[k]});
+    if (pen_down)
+      path.line_to(p);
+    else
+      path.move_to(p);
+    pen_down = true;
+  }
+  return path;
+}
+
+Path circles(const std::vector<double>& xs, const std::vector<double>& ys, double radius,
+             const DataTransform& tf) {
+  Path path;
+  const std::size_t n = std::min(xs.size(), ys.size());
+  for (std::size_t k = 0; k < n; ++k)
+    if (std::isfinite(xs[k]) && std::isfinite(ys[k])) path.add_circle(tf.to_pixel({xs[k], ys[k]}), radius);
+  return path;
+}
+
+void draw_grid(Renderer& r, const Layout& L, const Ticks& ticks, const std::vector<double>& at,
+               bool vertical) {
+  if (!ticks.grid || at.empty()) return;
+  Path path;
+  for (double v : at) {
+    if (vertical) {
+      const double x = L.transform.x_to_pixel(v);
+      path.move_to({x, L.plot.y});
+      path.line_to({x, L.plot.bottom()});
+    } else {
+      const double y = L.transform.y_to_pixel(v);
+      path.move_to({L.plot.x, y});
+      path.line_to({L.plot.right(), y});
+    }
+  }
+  r.stroke(path, pen_for(ticks.grid_line, L.px_per_pt));
+}
+
+void draw_ticks(Renderer& r, const Layout& L, const PlotArea& pa, const Ticks& ticks,
+                const std::vector<double>& at, bool x_axis) {
+  if (at.empty() || ticks.length_pt <= 0.0) return;
+  const double len = ticks.length_pt * L.px_per_pt;
+  const double dir = pa.tick_direction == TickDirection::in ? -1.0 : 1.0;
+  Path path;
+  for (double v : at) {
+    if (x_axis) {
+      const double x = L.transform.x_to_pixel(v);
+      path.move_to({x, L.plot.bottom()});
+      path.line_to({x, L.plot.bottom() + dir * len});
+    } else {
+      const double y = L.transform.y_to_pixel(v);
+      path.move_to({L.plot.x, y});
+      path.line_to({L.plot.x - dir * len, y});
+    }
+  }
+  r.stroke(path, Pen{pa.tick_color, ticks.width_pt * L.px_per_pt, {}});
+}
+
+void draw_spines(Renderer& r, const Layout& L, const Spines& s) {
+  const Rect& p = L.plot;
+  auto line = [&](double w, Point a, Point b) {
+    if (w <= 0.0) return;
+    Path path;
+    path.move_to(a);
+    path.line_to(b);
+    r.stroke(path, Pen{s.color, w * L.px_per_pt, {}});
+  };
+  // Each spine runs past the corners by half the crossing spine's width so
+  // that corners close.
+  const double hl = s.left_pt * L.px_per_pt / 2, hr = s.right_pt * L.px_per_pt / 2;
+  const double hb = s.bottom_pt * L.px_per_pt / 2, ht = s.top_pt * L.px_per_pt / 2;
+  line(s.left_pt, {p.x, p.y - ht}, {p.x, p.bottom() + hb});
+  line(s.right_pt, {p.right(), p.y - ht}, {p.right(), p.bottom() + hb});
+  line(s.bottom_pt, {p.x - hl, p.bottom()}, {p.right() + hr, p.bottom()});
+  line(s.top_pt, {p.x - hl, p.y}, {p.right() + hr, p.y});
+}
+
+void draw_legend(Renderer& r, const Layout& L, const PlotArea& pa) {
+  if (!pa.legend || !L.legend_box) return;
+  const Legend& lg = *pa.legend;
+  const double pt = L.px_per_pt;
+  if (lg.frame) {
+    Path box;
+    box.add_rect(*L.legend_box);
+    r.fill(box, colors::white);
+    r.stroke(box, Pen{colors::lightgrey, 0.8 * pt, {}});
+  }
+  for (const LegendRow& row : L.legend_rows) {
+    const Artist& a = pa.artists[row.artist];
+    const double ymid = row.sample.y + row.sample.h / 2;
+    const Point centre{row.sample.x + row.sample.w / 2, ymid};
+    if (const auto* line = std::get_if<Polyline>(&a)) {
+      Stroke s = line->stroke;
+      if (lg.sample_line_width_pt) s.width_pt = *lg.sample_line_width_pt;
+      Path path;
+      path.move_to({row.sample.x, ymid});
+      path.line_to({row.sample.right(), ymid});
+      r.stroke(path, pen_for(s, pt));
+      if (line->marker_size_pt) {
+        Path dot;
+        dot.add_circle(centre, *line->marker_size_pt * lg.marker_scale * pt / 2);
+        r.fill(dot, line->stroke.color);
+      }
+    } else if (const auto* m = std::get_if<Markers>(&a)) {
+      Path dot;
+      dot.add_circle(centre, m->size_pt * lg.marker_scale * pt / 2);
+      r.fill(dot, m->color);
+    }
+  }
+}
+
+void draw_color_bar(Renderer& r, const Layout& L, const ColorBar& cb) {
+  if (!L.color_bar) return;
+  const Rect& bar = *L.color_bar;
+  if (bar.w <= 0 || bar.h <= 0) return;
+  // One image row per device pixel at least, so the gradient shows no bands.
+  const int rows = std::max(256, static_cast<int>(std::ceil(bar.h)));
+  Raster img{1, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(rows) * 4)};
+  for (int q = 0; q < rows; ++q) {
+    const double v = cb.range.hi - (q + 0.5) / rows * cb.range.span();
+    const Color c = cb.ramp.at(cb.reversed ? cb.range.hi - (v - cb.range.lo) : v);
+    std::uint8_t* px = &img.rgba[static_cast<std::size_t>(q) * 4];
+    px[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.0, 1.0) * 255));
+    px[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.0, 1.0) * 255));
+    px[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.0, 1.0) * 255));
+    px[3] = static_cast<std::uint8_t>(std::lround(std::clamp(c.a, 0.0, 1.0) * 255));
+  }
+  r.image(img, bar, false);
+  if (cb.outline_pt > 0) {
+    Path outline;
+    outline.add_rect(bar);
+    r.stroke(outline, Pen{colors::black, cb.outline_pt * L.px_per_pt, {}});
+  }
+}
+
+}  // namespace
+
+void draw_figure(const Figure& figure, const Layout& L, Renderer& r) {
+  const PlotArea& pa = figure.plot;
+  const double pt = L.px_per_pt;
+  const DataTransform& tf = L.transform;
+
+  Path page;
+  page.add_rect({0, 0, static_cast<double>(L.width_px), static_cast<double>(L.height_px)});
+  if (figure.background.a > 0) r.fill(page, figure.background);
+  Path plot;
+  plot.add_rect(L.plot);
+  if (pa.background.a > 0) r.fill(plot, pa.background);
+
+  r.push_clip(plot);
+  for (const Artist& a : pa.artists) {
+    if (const auto* f = std::get_if<SquareField>(&a)) {
+      FieldGeometry g;
+      g.cx.reserve(f->x.size());
+      g.cy.reserve(f->y.size());
+      for (double x : f->x) g.cx.push_back(tf.x_to_pixel(x));
+      for (double y : f->y) g.cy.push_back(tf.y_to_pixel(y));
+      g.side = f->side_pt * pt;
+      g.values = &f->values;
+      g.ramp = &f->ramp;
+      g.clip = L.plot;
+      r.square_field(g);
+    }
+  }
+  draw_grid(r, L, pa.x.minor, L.x_minor, true);
+  draw_grid(r, L, pa.y.minor, L.y_minor, false);
+  draw_grid(r, L, pa.x.major, L.x_major, true);
+  draw_grid(r, L, pa.y.major, L.y_major, false);
+  for (const Artist& a : pa.artists) {
+    if (const auto* line = std::get_if<Polyline>(&a)) {
+      const Path path = polyline_path(line->x, line->y, tf);
+      if (!path.empty()) r.stroke(path, pen_for(line->stroke, pt));
+      if (line->marker_size_pt) {
+        const Path dots = circles(line->x, line->y, *line->marker_size_pt * pt / 2, tf);
+        if (!dots.empty()) r.fill(dots, line->stroke.color);
+      }
+    } else if (const auto* m = std::get_if<Markers>(&a)) {
+      const Path dots = circles(m->x, m->y, m->size_pt * pt / 2, tf);
+      if (!dots.empty()) r.fill(dots, m->color);
+    }
+  }
+  r.pop_clip();
+
+  draw_ticks(r, L, pa, pa.x.minor, L.x_minor, true);
+  draw_ticks(r, L, pa, pa.y.minor, L.y_minor, false);
+  draw_ticks(r, L, pa, pa.x.major, L.x_major, true);
+  draw_ticks(r, L, pa, pa.y.major, L.y_major, false);
+  draw_spines(r, L, pa.spines);
+
+  draw_legend(r, L, pa);
+  if (figure.color_bar) draw_color_bar(r, L, *figure.color_bar);
+
+  for (const PlacedText& t : L.texts)
+    r.text(TextRun{t.text, figure.font_family, t.size_px, t.color, t.origin, t.angle_deg});
+}
+
+}  // namespace tarvek::figure

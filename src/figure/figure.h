@@ -1,0 +1,167 @@
+// Figure: the plain-data description of one figure with one plot area.
+// Used by callers that build figures (the ROC plots) and by layout, drawing and saving.
+// Guarantees: nothing here measures or draws; every size is in points (1/72 inch) or fractions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "figure/color.h"
+#include "figure/color_ramp.h"
+#include "figure/geometry.h"
+
+namespace tarvek::figure {
+
+enum class LineStyle { solid, dashed };
+
+struct Stroke {
+  Color color = colors::black;
+  double width_pt = 1.0;
+  LineStyle style = LineStyle::solid;
+};
+
+// Ticks of one kind (major or minor) on one axis, with their grid lines.
+struct Ticks {
+  std::vector<double> positions;  // data values; those outside the limits are not drawn
+  double length_pt = 3.5;
+  double width_pt = 0.8;
+  bool grid = false;
+  Stroke grid_line{colors::grey, 0.5, LineStyle::solid};
+};
+
+struct Axis {
+  Range limits;
+  Ticks major;
+  Ticks minor{{}, 2.0, 0.6, false, {colors::lightgrey, 0.5, LineStyle::solid}};
+  // Decimals of every tick label on this axis; -1 picks the fewest that show
+  // each visible major position exactly (at most 10).
+  int decimals = -1;
+  std::string label;
+  double label_size_pt = 10.0;
+  double label_pad_pt = 4.0;  // between the tick labels and the axis label
+};
+
+enum class TickDirection { in, out };
+
+struct Spines {
+  double left_pt = 0.8;
+  double right_pt = 0.8;
+  double bottom_pt = 0.8;
+  double top_pt = 0.8;
+  Color color = colors::black;
+};
+
+struct Title {
+  std::string text;
+  double size_pt = 12.0;
+  double pad_pt = 6.0;  // from the plot area's top to the title's lower edge
+};
+
+// A line through points in order; non-finite points break it. With
+// marker_size_pt set, a filled circle of that diameter sits on every point.
+struct Polyline {
+  std::vector<double> x;
+  std::vector<double> y;
+  Stroke stroke;
+  std::optional<double> marker_size_pt;
+  std::string label;  // legend entry; empty for none
+};
+
+// Filled circles without a line.
+struct Markers {
+  std::vector<double> x;
+  std::vector<double> y;
+  Color color = colors::black;
+  double size_pt = 6.0;  // diameter
+  std::string label;
+};
+
+// Axis-aligned squares of one side centred on a lattice, drawn in x-major
+// order: square (i, j) sits at (x[i], y[j]) with colour ramp(values[i * y.size() + j]).
+// Where squares overlap the one drawn last shows; they never carry a legend entry.
+struct SquareField {
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> values;
+  double side_pt = 1.0;
+  ColorRamp ramp;
+};
+
+using Artist = std::variant<Polyline, Markers, SquareField>;
+
+enum class LegendAlign { left, center };
+
+// Entries come from the labelled artists, in drawing order.
+struct Legend {
+  std::string title;
+  double title_size_pt = 10.0;
+  double font_size_pt = 10.0;
+  // The legend box's upper-left corner, in fractions of the plot area measured
+  // from its lower-left corner.
+  Point anchor{1.02, 1.0};
+  double border_axes_pad = 0.0;  // font-size units, from the anchor into the box
+  double border_pad = 0.4;       // font-size units, inside the box
+  bool frame = false;
+  double entry_spacing = 0.5;    // font-size units between entries (and below the title)
+  double marker_scale = 1.0;
+  std::optional<double> sample_line_width_pt;  // every line sample this wide when set
+  double sample_length = 2.0;    // font-size units
+  double sample_text_pad = 0.8;  // font-size units
+  LegendAlign align = LegendAlign::left;
+};
+
+struct BarText {
+  double value;  // the text's baseline sits at this bar value
+  std::string text;
+};
+
+// A colour bar at a fixed place, outside the automatic layout.
+struct ColorBar {
+  Rect area{0.85, 0.1, 0.03, 0.8};  // figure fractions: left, bottom, width, height
+  ColorRamp ramp;
+  Range range{0.0, 1.0};  // bar values at its bottom and top
+  bool reversed = false;  // when set, value v shows ramp(range.hi - (v - range.lo))
+  double outline_pt = 0.8;
+  std::string label;
+  double label_size_pt = 10.0;
+  double label_pad_pt = 4.0;  // from the bar's right edge to the label's left end
+  double label_y = 0.5;       // label centre, in fractions of the bar's height
+  std::vector<BarText> texts; // left ends at the bar's right edge
+  double text_size_pt = 10.0;
+  Color text_color = colors::black;
+};
+
+struct PlotArea {
+  Axis x;
+  Axis y;
+  TickDirection tick_direction = TickDirection::out;
+  Color tick_color = colors::black;
+  Color tick_label_color = colors::black;
+  double tick_label_size_pt = 10.0;
+  double tick_pad_pt = 3.5;  // from the tick mark (or the spine, inward ticks) to the label
+  Spines spines;
+  Title title;
+  Color label_color = colors::black;
+  Color background = colors::white;
+  std::vector<Artist> artists;
+  std::optional<Legend> legend;
+};
+
+struct Figure {
+  double width_in = 6.0;
+  double height_in = 6.0;
+  double dpi = 100.0;  // 1 point = dpi / 72 pixels
+  Color background = colors::white;
+  std::string font_family = "DejaVu Sans";
+  double layout_pad_pt = 4.0;  // free border the automatic layout keeps round the figure
+  PlotArea plot;
+  std::optional<ColorBar> color_bar;
+};
+
+// The figure's own size in whole pixels (its inches at its dpi).
+int width_px(const Figure& f);
+int height_px(const Figure& f);
+
+}  // namespace tarvek::figure

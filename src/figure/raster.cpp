@@ -1,0 +1,80 @@
+#include "figure/raster.h"
+
+#include <cairo.h>
+
+#include <stdexcept>
+
+#include "figure/cairo_renderer.h"
+#include "figure/draw.h"
+
+namespace tarvek::figure {
+
+Raster render_rgba(const Figure& figure, int width_px, int height_px) {
+  return render_rgba(figure, width_px, height_px, {figure.plot.x.limits, figure.plot.y.limits});
+}
+
+Raster render_rgba(const Figure& figure, int width_px, int height_px, const ViewLimits& view) {
+  if (width_px <= 0 || height_px <= 0)
+    throw std::invalid_argument("a figure needs a positive pixel size");
+  const Layout layout = compute_layout(figure, width_px, height_px, view);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_px, height_px);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    throw std::runtime_error("cannot allocate a figure of " + std::to_string(width_px) + " x " +
+                             std::to_string(height_px) + " pixels");
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  CairoRenderer renderer(cr);
+  draw_figure(figure, layout, renderer);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  Raster out = detail::from_argb32(
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface)), width_px,
+      height_px, cairo_image_surface_get_stride(surface) / 4);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+namespace detail {
+
+Raster from_argb32(const std::uint32_t* pixels, int width, int height, int stride_px) {
+  Raster out{width, height,
+             std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+  std::uint8_t* dst = out.rgba.data();
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_px);
+    for (int x = 0; x < width; ++x, dst += 4) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t a = p >> 24;
+      std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (a != 255 && a != 0) {
+        r = (r * 255 + a / 2) / a;
+        g = (g * 255 + a / 2) / a;
+        b = (b * 255 + a / 2) / a;
+      }
+      dst[0] = static_cast<std::uint8_t>(r);
+      dst[1] = static_cast<std::uint8_t>(g);
+      dst[2] = static_cast<std::uint8_t>(b);
+      dst[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return out;
+}
+
+void to_argb32(const Raster& image, std::uint32_t* pixels, int stride_px) {
+  const std::uint8_t* src = image.rgba.data();
+  for (int y = 0; y < image.height; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_px);
+    for (int x = 0; x < image.width; ++x, src += 4) {
+      const std::uint32_t a = src[3];
+      const std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255,
+                          b = (src[2] * a + 127) / 255;
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+}
+
+}  // namespace detail
+
+}  // namespace tarvek::figure

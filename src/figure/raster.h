@@ -1,0 +1,31 @@
+// Raster: a figure rendered to straight (not premultiplied) RGBA bytes, the screen's path.
+// Used by the Tk layer (photo images), the raster export formats and image embedding.
+// Guarantees: rgba holds width * height * 4 bytes, row-major from the top-left.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "figure/figure.h"
+#include "figure/layout.h"
+
+namespace tarvek::figure {
+
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// The figure drawn at width_px x height_px with its own dpi (the figure
+// follows its canvas); the second form shows other plot-area limits (zoom).
+Raster render_rgba(const Figure& figure, int width_px, int height_px);
+Raster render_rgba(const Figure& figure, int width_px, int height_px, const ViewLimits& view);
+
+namespace detail {
+// Between raster images and cairo's premultiplied native-endian ARGB32 words.
+Raster from_argb32(const std::uint32_t* pixels, int width, int height, int stride_px);
+void to_argb32(const Raster& image, std::uint32_t* pixels, int stride_px);
+}  // namespace detail
+
+}  // namespace tarvek::figure

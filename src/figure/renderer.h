@@ -1,0 +1,65 @@
+// Renderer: the drawing interface every backend implements, in device pixels.
+// Used by draw_figure; backends: cairo (image, PDF, SVG, PostScript) and PGF.
+// Guarantees: a backend needs only the core (fill, stroke, text, image, clip); square_field is an
+// optional fast path whose default embeds the field as nearest-neighbour images through the core.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "figure/color.h"
+#include "figure/color_ramp.h"
+#include "figure/geometry.h"
+#include "figure/raster.h"
+
+namespace tarvek::figure {
+
+struct Pen {
+  Color color = colors::black;
+  double width_px = 1.0;
+  std::vector<double> dashes_px;  // on, off, ...; empty for a solid line
+};
+
+struct TextRun {
+  std::string text;
+  std::string family;
+  double size_px = 10.0;
+  Color color = colors::black;
+  Point origin;            // left end of the baseline
+  double angle_deg = 0.0;  // counter-clockwise
+};
+
+// A square field placed in device pixels: column centres cx (in column
+// order), row centres cy (in row order), one side, and the clip rectangle.
+struct FieldGeometry {
+  std::vector<double> cx;
+  std::vector<double> cy;
+  double side = 1.0;
+  const std::vector<double>* values = nullptr;  // x-major, cx.size() * cy.size()
+  const ColorRamp* ramp = nullptr;
+  Rect clip;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  virtual void fill(const Path& path, const Color& color) = 0;
+  virtual void stroke(const Path& path, const Pen& pen) = 0;
+  virtual void text(const TextRun& run) = 0;
+  // `image` stretched over `dest`; smooth = false keeps its pixels crisp.
+  virtual void image(const Raster& image, const Rect& dest, bool smooth) = 0;
+  // Clips nest: each push narrows the clip until the matching pop.
+  virtual void push_clip(const Path& path) = 0;
+  virtual void pop_clip() = 0;
+
+  virtual void square_field(const FieldGeometry& field);
+};
+
+// The default square_field: the field as images and clip paths through the
+// core. A lattice of even steps becomes one image with a pixel per lattice
+// cell (plus thin strips for the last column and row); any other lattice is
+// rasterised at four times the device resolution.
+void embed_square_field(Renderer& renderer, const FieldGeometry& field);
+
+}  // namespace tarvek::figure

@@ -1,0 +1,128 @@
+#include "figure/save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "figure/export_formats.h"
+
+namespace tarvek::figure {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+[[noreturn]] void fail(const fs::path& target, const std::string& reason) {
+  throw SaveError("Cannot save the figure to " + quoted(target) + ": " + reason);
+}
+
+std::string os_reason(int err) { return std::strerror(err); }
+
+struct Staged {
+  fs::path temp;
+  fs::path final_path;
+};
+
+void remove_all(const std::vector<Staged>& staged) {
+  for (const Staged& s : staged) ::unlink(s.temp.c_str());
+}
+
+// Writes `bytes` under a fresh temporary name in the folder of `final_path`.
+// Returns 0 and the name, or the errno of the step that failed.
+int stage(const OutputFile& file, Staged& out) {
+  fs::path folder = file.path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string name = (folder / ("." + file.path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return errno;
+  out = {name, file.path};
+  // mkstemp makes owner-only files; give the file the mode a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return err;
+  }
+  const char* data = file.bytes.data();
+  std::size_t left = file.bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      return err;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return err;
+  }
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(name.c_str());
+    return err;
+  }
+  return 0;
+}
+
+}  // namespace
+
+fs::path save_target(const fs::path& path) {
+  if (!path.has_extension()) {
+    fs::path with = path;
+    with += ".png";
+    return with;
+  }
+  return path;
+}
+
+void save(const Figure& figure, const fs::path& path) {
+  const fs::path target = save_target(path);
+  const std::string ext = target.extension().string().substr(1);
+  const ExportFormat* format = find_export_format(ext);
+  if (format == nullptr)
+    fail(target, "unknown format \"." + ext + "\"; supported formats: " + supported_extensions());
+
+  std::vector<OutputFile> files;
+  try {
+    files = format->write(figure, target);
+  } catch (const std::exception& e) {
+    fail(target, e.what());
+  }
+
+  std::vector<Staged> staged;
+  for (const OutputFile& file : files) {
+    Staged s;
+    if (const int err = stage(file, s)) {
+      remove_all(staged);
+      fail(file.path, os_reason(err));
+    }
+    staged.push_back(s);
+  }
+  // The target comes first in `files`; rename it last so that it never
+  // names a file whose companions are missing.
+  for (std::size_t k = staged.size(); k-- > 0;) {
+    if (::rename(staged[k].temp.c_str(), staged[k].final_path.c_str()) != 0) {
+      const int err = errno;
+      for (std::size_t j = 0; j <= k; ++j) ::unlink(staged[j].temp.c_str());
+      fail(staged[k].final_path, os_reason(err));
+    }
+  }
+}
+
+}  // namespace tarvek::figure
