@@ -9,4 +9,8 @@ namespace tarvek::inputs {
 
 void callback(app::App& app);
 
+// "Plot" in white, or "Update Plot" in the platform's warning colour.
+enum class PlotLabel { plot, update_plot };
+void set_plot_label(app::App& app, PlotLabel label);
+
 }  // namespace tarvek::inputs

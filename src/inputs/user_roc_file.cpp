@@ -91,9 +91,9 @@ void UserRocParser::feed(std::string_view bytes) {
     started_ = true;
     header_ = std::strchr(".-0123456789", bytes[0]) == nullptr || bytes[0] == '\0';
   }
+  // CR, LF and CR LF all end a line; the empty line inside CR LF is blank
+  // and skipped like any other.
   std::size_t i = 0;
-  if (skip_lf_ && bytes[0] == '\n') i = 1;
-  skip_lf_ = false;
   while (i < bytes.size()) {
     std::size_t j = i;
     while (j < bytes.size() && bytes[j] != '\n' && bytes[j] != '\r') ++j;
@@ -109,10 +109,6 @@ void UserRocParser::feed(std::string_view bytes) {
       partial_.clear();
     }
     if (format_error_) return;
-    if (bytes[j] == '\r') {
-      if (j + 1 == bytes.size()) skip_lf_ = true;
-      else if (bytes[j + 1] == '\n') ++j;
-    }
     i = j + 1;
   }
 }

@@ -39,7 +39,6 @@ class UserRocParser {
 
   bool started_ = false;
   bool header_ = false;
-  bool skip_lf_ = false;  // the last piece ended in CR
   bool format_error_ = false;
   std::size_t columns_ = 0;  // 0 until the first non-blank line
   std::string partial_;      // an unfinished line from earlier pieces
