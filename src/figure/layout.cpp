@@ -65,6 +65,35 @@ bool widest(const std::vector<Constraint>& cs, double& u, double& v) {
   return best > 0.0;
 }
 
+// The plot edges for the decorations in `spans`. When they cannot all fit,
+// the edges they would get with the decorations shrunk just enough, so that
+// a cramped figure still keeps the proportions of a roomy one.
+bool fit(std::vector<Span> spans, double extent, double margin, double& u, double& v) {
+  if (widest(fit_constraints(spans, extent, margin), u, v)) return true;
+  auto scaled = [&](double s) {
+    std::vector<Span> out = spans;
+    for (std::size_t k = 1; k < out.size(); ++k) {  // spans[0] is the plot area itself
+      out[k].lo.c *= s;
+      out[k].hi.c *= s;
+    }
+    return out;
+  };
+  double lo = 0.0, hi = 1.0;
+  if (!widest(fit_constraints(scaled(lo), extent, margin), u, v)) return false;
+  for (int k = 0; k < 30; ++k) {
+    const double mid = (lo + hi) / 2;
+    double mu = 0, mv = 0;
+    if (widest(fit_constraints(scaled(mid), extent, margin), mu, mv)) {
+      lo = mid;
+      u = mu;
+      v = mv;
+    } else {
+      hi = mid;
+    }
+  }
+  return true;
+}
+
 bool inside(const Range& r, double v) {
   const double lo = std::min(r.lo, r.hi), hi = std::max(r.lo, r.hi);
   const double tol = 1e-9 * std::abs(r.span());
@@ -281,11 +310,11 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px, const V
   // One pixel of slack absorbs the rounding of the edges to whole pixels.
   const double margin = figure.layout_pad_pt * pt + 1.0;
   double l = 0, r = 0, t = 0, b = 0;
-  if (!widest(fit_constraints(hs, W, margin), l, r)) {
+  if (!fit(hs, W, margin, l, r)) {
     l = 0.1 * W;
     r = 0.9 * W;
   }
-  if (!widest(fit_constraints(vs, H, margin), t, b)) {
+  if (!fit(vs, H, margin, t, b)) {
     t = 0.1 * H;
     b = 0.9 * H;
   }

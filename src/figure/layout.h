@@ -1,7 +1,8 @@
 // Layout: where everything of a figure goes at one pixel size, and the plot area's transform.
 // Used by drawing (which never measures text again), the screen's pointer readout and zoom.
-// Guarantees: every text box, the legend included, fits inside the figure when the figure has room; the
-// legend's upper-left corner sits at its anchor; the colour bar stays at its fixed figure fractions.
+// Guarantees: every text of the plot area and the legend fits inside the figure when the figure has
+// room; the legend's upper-left corner sits at its anchor; the colour bar and its texts stay at their
+// fixed figure fractions, whatever the room.
 #pragma once
 
 #include <optional>

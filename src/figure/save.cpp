@@ -120,6 +120,8 @@ void save(const Figure& figure, const fs::path& path) {
     if (::rename(staged[k].temp.c_str(), staged[k].final_path.c_str()) != 0) {
       const int err = errno;
       for (std::size_t j = 0; j <= k; ++j) ::unlink(staged[j].temp.c_str());
+      // Companions already in place would only be orphans of a failed save.
+      for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].final_path.c_str());
       fail(staged[k].final_path, os_reason(err));
     }
   }
