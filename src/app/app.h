@@ -39,6 +39,7 @@ struct App {
   bool graph_interpr_window_open = false;
   std::int64_t progress_value = 0;    // the bar's value; kept here because
                                       // ttk's own "step" wraps at the maximum
+  std::int64_t last_run_progress = 0; // the value the last run reached
 
   // Commands installed for widgets, bindings and watchers; they go with the App.
   std::vector<tk::Command> commands;

@@ -18,8 +18,7 @@ fs::path resource_base(const fs::path& exe) {
 
 fs::path resource_path(std::string_view name) {
   std::error_code ec;
-  static const fs::path base = resource_base(fs::read_symlink("/proc/self/exe", ec));
-  return base / fs::path(name);
+  return resource_base(fs::read_symlink("/proc/self/exe", ec)) / fs::path(name);
 }
 
 }  // namespace tarvek::app

@@ -56,6 +56,11 @@ void replace_pages(App& app) {
 
 }  // namespace
 
+std::int64_t progress_maximum(int n) {
+  const std::int64_t side = static_cast<std::int64_t>(n) + 1;
+  return 3 * side * side + 2002;
+}
+
 bool run_needed(const AnalysisState& s) {
   if (s.ifault == 2) return false;
   const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
@@ -80,7 +85,7 @@ void calc_n_plot(App& app) {
   const std::int64_t cells = side * side;
 
   tk::Words bar{w::progress_bar, "configure", "-mode", "determinate", "-maximum",
-                std::to_string(3 * cells + 2002)};
+                std::to_string(progress_maximum(*s.N))};
   if (auto length = app.select<int>(1015, 1013, 1015)) bar.insert(bar.end(), {"-length", std::to_string(*length)});
   app.tk.call(bar);
   set_bar_value(app, 0);
@@ -115,6 +120,7 @@ void calc_n_plot(App& app) {
   s.raw_data_old = s.raw_data;
 
   app.tk.call({w::graph_screen, "select", "0"});
+  app.last_run_progress = app.progress_value;
   set_bar_value(app, 0);
 }
 

@@ -10,6 +10,9 @@
 
 namespace tarvek::app {
 
+// The progress bar's maximum for a run at resolution n: 3 (n + 1)^2 + 2002.
+std::int64_t progress_maximum(int n);
+
 // True unless the fault level is 2 or every accepted value equals the snapshot.
 bool run_needed(const AnalysisState& state);
 // The run decision: calls calc_n_plot when run_needed.

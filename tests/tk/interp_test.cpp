@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tk/command.h"
+#include "tk/interp.h"
+#include "tk/photo.h"
+
+namespace tk = tarvek::tk;
+
+namespace {
+
+class TkLayer : public ::testing::Test {
+ protected:
+  tk::Interp interp{true};
+};
+
+TEST_F(TkLayer, UserTextIsNeverRunAsScript) {
+  const std::string marker = (std::filesystem::temp_directory_path() / "tarvek_pwned").string();
+  std::filesystem::remove(marker);
+  const std::vector<std::string> hostile = {"[exec touch " + marker + "]", "{", "}", "$env(HOME)",
+                                            "\\", "\"", "a;b\nc", "[set x 1]"};
+  for (const auto& text : hostile) {
+    SCOPED_TRACE(text);
+    interp.call({"wm", "title", ".", text});
+    EXPECT_EQ(interp.call({"wm", "title", "."}), text);
+    interp.call({"label", ".l", "-text", text});
+    EXPECT_EQ(interp.call({".l", "cget", "-text"}), text);
+    interp.call({"destroy", ".l"});
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(TkLayer, TclErrorsCarryTclsMessage) {
+  try {
+    interp.call({"no_such_command", "x"});
+    FAIL() << "expected a TclError";
+  } catch (const tk::TclError& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_command"), std::string::npos);
+  }
+  std::string message;
+  EXPECT_FALSE(interp.try_call({"expr", "1/0"}, &message));
+  EXPECT_NE(message.find("divide by zero"), std::string::npos);
+}
+
+TEST_F(TkLayer, CommandsReceiveWordsAndCheckTheirCount) {
+  std::vector<std::string> seen;
+  {
+    tk::Command cmd(interp, "cxx_cmd", [&](const tk::Args& a) { seen = a; }, 1, 2);
+    interp.call({"cxx_cmd", "[exec true]", "{"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"[exec true]", "{"}));
+    std::string message;
+    EXPECT_FALSE(interp.try_call({"cxx_cmd"}, &message));
+    EXPECT_NE(message.find("wrong # args"), std::string::npos);
+    EXPECT_FALSE(interp.try_call({"cxx_cmd", "a", "b", "c"}, &message));
+  }
+  // The command went with its owner.
+  EXPECT_FALSE(interp.try_call({"cxx_cmd", "a"}));
+}
+
+TEST_F(TkLayer, ExceptionsBecomeTclErrors) {
+  tk::Command cmd(interp, "throws", [](const tk::Args&) { throw std::runtime_error("engine said no"); });
+  std::string message;
+  EXPECT_FALSE(interp.try_call({"throws"}, &message));
+  EXPECT_EQ(message, "engine said no");
+}
+
+TEST_F(TkLayer, CommandDeletedByTclIsForgotten) {
+  auto cmd = std::make_unique<tk::Command>(interp, "gone", [](const tk::Args&) {});
+  interp.call({"rename", "gone", ""});
+  EXPECT_FALSE(cmd->alive());
+  cmd.reset();  // must not touch the deleted command
+}
+
+TEST_F(TkLayer, WriteTracesFireOnEveryWriteUntilRemoved) {
+  int writes = 0;
+  interp.set_var("watched", "a");
+  {
+    tk::WriteTrace trace(interp, "watched", [&] { ++writes; });
+    interp.set_var("watched", "b");
+    interp.call({"set", "watched", "c"});
+    EXPECT_EQ(writes, 2);
+  }
+  interp.set_var("watched", "d");
+  EXPECT_EQ(writes, 2);
+}
+
+TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+  tk::put_rgba(interp, "pic", rgba.data(), 2, 2);
+  EXPECT_EQ(interp.call({"image", "width", "pic"}), "2");
+  EXPECT_EQ(interp.call({"image", "height", "pic"}), "2");
+  EXPECT_EQ(interp.call({"pic", "get", "1", "0"}), "0 255 0");
+  EXPECT_EQ(interp.call({"pic", "get", "1", "1"}), "10 20 30");
+}
+
+TEST(TkList, QuotesElementsAsOneWordEach) {
+  tk::Interp interp{false};
+  const std::string text = tk::list({"CSV (Comma delimited) files (.csv)", "*.csv", "{", ""});
+  EXPECT_EQ(tk::split_list(interp, text),
+            (std::vector<std::string>{"CSV (Comma delimited) files (.csv)", "*.csv", "{", ""}));
+}
+
+}  // namespace
