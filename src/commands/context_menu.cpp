@@ -40,16 +40,7 @@ void set_state(app::App& app, const char* label, bool enabled) {
 
 }  // namespace
 
-void read_clipboard(app::App& app) {
-  std::string text;
-  if (app.tk.try_call({"clipboard", "get"}, &text) && !text.empty())
-    app.copied = text;
-  else
-    app.copied.reset();
-}
-
 void build_context_menu(app::App& app) {
-  read_clipboard(app);
   const auto cut = ensure_command(app, "tarvek_cut_text", [&app](const tk::Args&) { cut_text(app); });
   const auto copy = ensure_command(app, "tarvek_copy_text", [&app](const tk::Args&) { copy_text(app); });
   const auto paste =

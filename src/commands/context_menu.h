@@ -9,11 +9,9 @@
 
 namespace tarvek::commands {
 
-// Reads the clipboard into `copied`, then builds the menu and binds mouse
-// button 3 of the main window to it.
+// Builds the menu, all entries disabled, and binds mouse button 3 of the
+// main window to it.
 void build_context_menu(app::App& app);
-// `copied` <- the clipboard's text; nothing when it is empty or holds no text.
-void read_clipboard(app::App& app);
 // Mouse button 3 anywhere in `toplevel` (and its children) opens the menu.
 void bind_context_menu(app::App& app, const std::string& toplevel);
 
