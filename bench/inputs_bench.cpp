@@ -1,0 +1,36 @@
+// The user's ROC data file: reading a 1,000,000-line file must take well
+// under a second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "inputs/user_roc_file.h"
+
+namespace {
+
+std::string million_line_file() {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tarvek_bench_roc_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream out(path);
+  out << "FPR,TPR\n";
+  for (int i = 0; i < 1'000'000; ++i)
+    out << (i / 1e6) << ',' << ((i + 0.5) / 1e6) << '\n';
+  return path.string();
+}
+
+void BM_ReadUserRocData_1M_lines(benchmark::State& state) {
+  const std::string path = million_line_file();
+  for (auto _ : state) {
+    auto reading = tarvek::inputs::read_user_roc_data(path);
+    if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(reading);
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadUserRocData_1M_lines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
