@@ -121,3 +121,40 @@ TEST(Startup, AMissingPictureIsReportedWithItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, HostileTitlesAreTakenAsTypedAndRunNothing) {
+  namespace fs = std::filesystem;
+  const fs::path marker = fs::temp_directory_path() / "tarvek_title_pwned";
+  fs::remove(marker);
+  for (const std::string& title : {"[exec touch " + marker.string() + "]", std::string("{"), std::string("$x \\ \"")}) {
+    SCOPED_TRACE(title);
+    set_entry(w::Title_entry, title);
+    press_plot();
+    EXPECT_EQ(app().state.ROCti, title);
+    EXPECT_EQ(entry_text(w::Title_entry), title);
+  }
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(app().state.situation, 1);
+}
+
+TEST_F(MainWindow, FirstPressWithTheDefaultsRunsAndASecondDoesNot) {
+  press_plot();
+  ASSERT_TRUE(app().results.tables.has_value());
+  EXPECT_EQ(call({w::Results_pad, "get", "4.0", "4.end"}), "P = 15, Q = 35");
+  EXPECT_EQ(call({w::Results_pad, "get", "13.0", "13.end"}), "No input file");
+  app().results.tables->valys = -1;  // a run would replace it
+  press_plot();
+  EXPECT_EQ(app().results.tables->valys, -1);
+  EXPECT_EQ(option(w::Plot_button, "-text"), "Plot");
+}
+
+TEST_F(MainWindow, ReturnInAnEntryIsAPlotPress) {
+  call({"focus", "-force", w::AUC_entry});
+  call({"event", "generate", w::AUC_entry, "<Return>"});
+  settle();
+  EXPECT_TRUE(app().results.tables.has_value());
+}
+
+}  // namespace
