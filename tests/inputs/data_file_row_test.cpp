@@ -92,6 +92,22 @@ TEST_F(FileRow, TypedPathIsTrimmedOnKeyRelease) {
   EXPECT_EQ(tk().get_var(w::sv_infile), "/tmp/x.csv");
 }
 
+TEST_F(FileRow, ReturnInTheFileEntryTakesThePathAndTheReleaseEmptiesThePendingPath) {
+  const std::string path = write("r.csv", "0.1,0.2\n");
+  set_entry(w::file_entry, path);
+  call({"focus", "-force", w::file_entry});
+  call({"event", "generate", w::file_entry, "<KeyRelease>", "-keysym", "a"});
+  settle();
+  ASSERT_EQ(app().state.inFile_temp, path);
+  call({"event", "generate", w::file_entry, "<KeyPress>", "-keysym", "Return"});
+  call({"event", "generate", w::file_entry, "<KeyRelease>", "-keysym", "Return"});
+  settle();
+  EXPECT_EQ(app().state.inFile, path);
+  EXPECT_TRUE(app().state.raw_data.has_points());
+  EXPECT_EQ(app().state.inFile_temp, "");
+  EXPECT_EQ(option(w::Plot_button, "-text"), "Plot");
+}
+
 TEST_F(FileRow, PressTakesTheFileIntoTheRow) {
   const std::string path = write("curve.csv", "FPR;TPR\n0.1;0.4\n0.3;0.8\n");
   set_entry(w::file_entry, path);
