@@ -1,7 +1,8 @@
 // Cairo renderer: the backend for the screen, raster files, PDF, SVG and PostScript.
 // Used by render_rgba and by the export formats that cairo writes.
 // Guarantees: draws in device pixels in the cairo context's user space; on an unscaled image
-// surface square fields go straight into the pixels (no per-square fills).
+// surface square fields go straight into the pixels (no per-square fills), clipped to the field's
+// own clip rectangle rather than to the pushed clips.
 #pragma once
 
 #include <cairo.h>

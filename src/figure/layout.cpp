@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include "figure/text_metrics.h"
 
@@ -190,6 +191,11 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px) {
 }
 
 Layout compute_layout(const Figure& figure, int width_px, int height_px, const ViewLimits& view) {
+  for (const Range& r : {view.x, view.y}) {
+    if (!std::isfinite(r.lo) || !std::isfinite(r.hi) || r.lo == r.hi)
+      throw std::invalid_argument("plot limits must be finite and differ");
+  }
+  if (!(figure.dpi > 0.0)) throw std::invalid_argument("a figure needs a positive dpi");
   const PlotArea& pa = figure.plot;
   const std::string& family = figure.font_family;
   Layout L;

@@ -87,6 +87,7 @@ struct ViewLimits {
   Range y;
 };
 
+// Throws std::invalid_argument for limits that are not finite or equal, or a dpi not above 0.
 Layout compute_layout(const Figure& figure, int width_px, int height_px);
 Layout compute_layout(const Figure& figure, int width_px, int height_px, const ViewLimits& view);
 

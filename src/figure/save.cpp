@@ -92,6 +92,7 @@ fs::path save_target(const fs::path& path) {
 }
 
 void save(const Figure& figure, const fs::path& path) {
+  if (!path.has_filename()) fail(path, "no file name given");
   const fs::path target = save_target(path);
   const std::string ext = target.extension().string().substr(1);
   const ExportFormat* format = find_export_format(ext);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,17 @@ TEST(Layout, TextIsMeasuredTheSameAtEveryResolution) {
   for (std::size_t k = 0; k < a.texts.size(); ++k)
     EXPECT_NEAR(b.texts[k].box.w, 2 * a.texts[k].box.w, 0.01 * a.texts[k].box.w + 0.01)
         << a.texts[k].text;
+}
+
+TEST(Layout, RejectsLimitsThatCannotMapToPixels) {
+  const Figure f = sample::roc_like(2);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const ViewLimits& v : {ViewLimits{{0.5, 0.5}, {0, 1}}, ViewLimits{{0, 1}, {0, inf}},
+                              ViewLimits{{0, 1}, {std::nan(""), 1}}})
+    EXPECT_THROW(compute_layout(f, 600, 600, v), std::invalid_argument);
+  // Reversed limits are a flipped axis, not an error.
+  const Layout L = compute_layout(f, 600, 600, ViewLimits{{1, 0}, {0, 1}});
+  EXPECT_DOUBLE_EQ(L.transform.x_to_pixel(1.0), L.plot.x);
 }
 
 TEST(Layout, TinyFigureStillGetsAPlotArea) {

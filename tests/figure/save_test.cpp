@@ -150,6 +150,7 @@ TEST_F(SaveTest, UnknownExtensionWritesNothingAndNamesTheFormats) {
       EXPECT_NE(what.find(ext), std::string::npos) << ext << " missing in: " << what;
   }
   EXPECT_THROW(save(small_figure(), dir_ / "f."), SaveError) << "an empty extension is unknown";
+  EXPECT_THROW(save(small_figure(), dir_ / ""), SaveError) << "a folder is no file name";
   EXPECT_TRUE(names_in(dir_).empty());
 }
 
