@@ -16,7 +16,13 @@ Raster render_rgba(const Figure& figure, int width_px, int height_px) {
 Raster render_rgba(const Figure& figure, int width_px, int height_px, const ViewLimits& view) {
   if (width_px <= 0 || height_px <= 0)
     throw std::invalid_argument("a figure needs a positive pixel size");
-  const Layout layout = compute_layout(figure, width_px, height_px, view);
+  return render_rgba(figure, compute_layout(figure, width_px, height_px, view));
+}
+
+Raster render_rgba(const Figure& figure, const Layout& layout) {
+  const int width_px = layout.width_px, height_px = layout.height_px;
+  if (width_px <= 0 || height_px <= 0)
+    throw std::invalid_argument("a figure needs a positive pixel size");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_px, height_px);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);

@@ -21,6 +21,8 @@ struct Raster {
 // follows its canvas); the second form shows other plot-area limits (zoom).
 Raster render_rgba(const Figure& figure, int width_px, int height_px);
 Raster render_rgba(const Figure& figure, int width_px, int height_px, const ViewLimits& view);
+// With a layout the caller keeps anyway (for the pointer readout, say).
+Raster render_rgba(const Figure& figure, const Layout& layout);
 
 namespace detail {
 // Between raster images and cairo's premultiplied native-endian ARGB32 words.
