@@ -31,13 +31,16 @@ engine::RunInputs run_inputs(const AnalysisState& s) {
   return in;
 }
 
-// Values a run can take: set, and within the engine's range. After a
-// critical press p or q may hold a rejected number.
+// Values a run can take: set, and within the ranges validation accepts.
+// After a critical press p, q or the AUC may hold a rejected number, which a
+// view change must not hand to the engine.
 bool runnable(const AnalysisState& s) {
   auto count_ok = [](const std::optional<std::int64_t>& c) {
     return c && *c >= 1 && *c <= engine::max_count;
   };
-  return count_ok(s.p) && count_ok(s.q) && s.N && *s.N >= 1 && s.uauc && s.f1 && s.h1;
+  auto within = [](const std::optional<double>& v, double lo, double hi) { return v && *v >= lo && *v <= hi; };
+  return count_ok(s.p) && count_ok(s.q) && s.N && *s.N >= 1 && *s.N <= engine::max_resolution &&
+         within(s.uauc, 0.5, 1.0) && within(s.f1, 0.0, 1.0) && within(s.h1, 0.0, 1.0) && *s.f1 <= *s.h1;
 }
 
 void set_bar_value(App& app, std::int64_t value) {

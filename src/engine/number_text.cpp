@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -60,12 +59,15 @@ std::string shortest_text(double v) {
 
 double round_decimals(double v, int decimals) {
   if (!std::isfinite(v)) return v;
-  // glibc prints the exact binary value correctly rounded (ties to even),
-  // and strtod reads the result back correctly rounded.
-  const int needed = std::snprintf(nullptr, 0, "%.*f", decimals, v);
-  std::vector<char> text(static_cast<size_t>(needed) + 1);
-  std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
-  return std::strtod(text.data(), nullptr);
+  // to_chars prints the exact binary value correctly rounded (ties to
+  // even) and from_chars reads it back correctly rounded; neither depends on
+  // the locale's decimal mark, as printf and strtod would.
+  std::vector<char> text(static_cast<size_t>(decimals) + 330);
+  const auto printed = std::to_chars(text.data(), text.data() + text.size(), v,
+                                     std::chars_format::fixed, decimals);
+  double rounded = v;
+  std::from_chars(text.data(), printed.ptr, rounded);
+  return rounded;
 }
 
 }  // namespace tarvek::engine

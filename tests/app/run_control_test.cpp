@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "app/run_control.h"
 #include "app/widgets.h"
 #include "support/gui_fixture.h"
@@ -66,10 +69,17 @@ TEST_F(RunControl, ViewChangeAfterARunRunsAgainButNeverWithRejectedCounts) {
   app::toggle_view(app(), "earth");
   EXPECT_NE(app().results.tables->valys, -1);
   app().results.tables->valys = -1;
-  app().state.p = 0;  // left by a critical press
-  app::toggle_view(app(), "math");
-  EXPECT_EQ(app().state.act_view_style, "math");
-  EXPECT_EQ(app().results.tables->valys, -1);
+  // Values a critical press can leave behind.
+  const std::function<void(app::AnalysisState&)> rejected[] = {
+      [](auto& s) { s.p = 0; }, [](auto& s) { s.q = -3; }, [](auto& s) { s.uauc = 0.0; },
+      [](auto& s) { s.uauc = 1.5; }, [](auto& s) { s.uauc = INFINITY; }};
+  for (const auto& reject : rejected) {
+    accept(15, 35, 10);
+    reject(app().state);
+    app::toggle_view(app(), "math");
+    EXPECT_EQ(app().state.act_view_style, "math");
+    EXPECT_EQ(app().results.tables->valys, -1);
+  }
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
