@@ -92,9 +92,11 @@ fs::path save_target(const fs::path& path) {
 }
 
 void save(const Figure& figure, const fs::path& path) {
-  if (!path.has_filename()) fail(path, "no file name given");
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") fail(path, "no file name given");
   const fs::path target = save_target(path);
-  const std::string ext = target.extension().string().substr(1);
+  const std::string dotted = target.extension().string();
+  const std::string ext = dotted.empty() ? std::string() : dotted.substr(1);
   const ExportFormat* format = find_export_format(ext);
   if (format == nullptr)
     fail(target, "unknown format \"." + ext + "\"; supported formats: " + supported_extensions());
