@@ -3,6 +3,7 @@
 // dialogs and browser launcher, and the Tcl commands the window installed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/launcher.h"
 #include "app/platform.h"
+#include "plots/figure_view.h"
 #include "tk/command.h"
 #include "tk/interp.h"
 
@@ -31,6 +33,8 @@ struct App {
 
   AnalysisState state;
   AnalysisResults results;
+  // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.
+  std::array<plots::FigureView, 2> figure_views;
 
   // Window-level state.
   std::optional<std::string> copied;  // the context menu's paste text

@@ -8,6 +8,8 @@
 #include "engine/analysis_tables.h"
 #include "engine/engine_error.h"
 #include "engine/limits.h"
+#include "plots/figure_stage.h"
+#include "plots/figure_view.h"
 
 namespace tarvek::app {
 namespace {
@@ -46,15 +48,6 @@ bool runnable(const AnalysisState& s) {
 void set_bar_value(App& app, std::int64_t value) {
   app.progress_value = value;
   app.tk.call({w::progress_bar, "configure", "-value", std::to_string(value)});
-}
-
-void replace_pages(App& app) {
-  app.tk.call({"destroy", w::graph1, w::graph2});
-  for (const char* page : {w::graph1, w::graph2})
-    app.tk.call({"frame", page, "-width", "696", "-height", "712", "-relief", "sunken", "-borderwidth",
-                 "4", "-background", "white"});
-  app.tk.call({w::graph_screen, "add", w::graph1, "-text", "ROC curve", "-sticky", "nsew"});
-  app.tk.call({w::graph_screen, "add", w::graph2, "-text", "Plot (F₁, H₁)", "-sticky", "nsew"});
 }
 
 }  // namespace
@@ -102,16 +95,26 @@ void calc_n_plot(App& app) {
     app.dialogs.error_box("Calculation Error", e.what());
     return;
   }
-  app.results.tables = std::move(tables);
+  app.results.tables = std::make_shared<engine::RunResults>(std::move(tables));
 
-  replace_pages(app);
-  // Figure 1 is drawn here; its canvas steps follow.
-  for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
-  app.tk.call({w::graph_screen, "select", "1"});
-  set_bar_value(app, app.progress_value + cells);  // figure 2, without a refresh
-  s.situation = 1;
-  write_results_panel(app);
-  report_progress(app, cells);
+  try {
+    plots::prepare_pages(app);
+    plots::build_figures(app);
+    plots::draw_figure(app, 0);
+    for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
+    app.tk.call({w::graph_screen, "select", "1"});
+    plots::draw_figure(app, 1);
+    set_bar_value(app, app.progress_value + cells);  // figure 2, without a refresh
+    s.situation = 1;
+    plots::attach_readouts(app);
+    write_results_panel(app);
+    report_progress(app, cells);
+  } catch (const std::exception& e) {
+    // The tables are in, but without figures the run is not complete: no snapshot.
+    set_bar_value(app, 0);
+    app.dialogs.error_box("Drawing Error", std::string("The figures could not be drawn: ") + e.what());
+    return;
+  }
 
   s.p_old = s.p;
   s.q_old = s.q;

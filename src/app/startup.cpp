@@ -12,6 +12,7 @@
 #include "app/widgets.h"
 #include "commands/context_menu.h"
 #include "commands/menus.h"
+#include "plots/figure_toolbar.h"
 
 namespace tarvek::app {
 namespace {
@@ -70,6 +71,7 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // 19.
   load_image(app, w::img_graph_interpr, "graph_interpretation.png");
   show_start_picture(app);
+  plots::load_toolbar_resources(app);
   // 20.-23.
   bind_plot_press(app);
   build_save_button(app);

@@ -27,7 +27,7 @@ TEST_F(MainWindow, StartsWithTheDefaultsAndNoWatcherRun) {
   EXPECT_EQ(call({w::Resolution_Slider, "get"}), "100");
   EXPECT_EQ(app().state.situation, 0);
   EXPECT_EQ(app().state.act_view_style, "earth");
-  EXPECT_FALSE(app().results.tables.has_value());
+  EXPECT_FALSE(app().results.tables != nullptr);
   EXPECT_EQ(call({w::progress_bar, "cget", "-value"}), "0");
   EXPECT_EQ(call({w::progress_bar, "cget", "-maximum"}), "100");
   EXPECT_EQ(call({"winfo", "manager", w::delete_entered_file}), "");  // not shown
@@ -141,7 +141,7 @@ TEST_F(MainWindow, HostileTitlesAreTakenAsTypedAndRunNothing) {
 
 TEST_F(MainWindow, FirstPressWithTheDefaultsRunsAndASecondDoesNot) {
   press_plot();
-  ASSERT_TRUE(app().results.tables.has_value());
+  ASSERT_TRUE(app().results.tables != nullptr);
   EXPECT_EQ(call({w::Results_pad, "get", "4.0", "4.end"}), "P = 15, Q = 35");
   EXPECT_EQ(call({w::Results_pad, "get", "13.0", "13.end"}), "No input file");
   app().results.tables->valys = -1;  // a run would replace it
@@ -154,7 +154,7 @@ TEST_F(MainWindow, ReturnInAnEntryIsAPlotPress) {
   call({"focus", "-force", w::AUC_entry});
   call({"event", "generate", w::AUC_entry, "<Return>"});
   settle();
-  EXPECT_TRUE(app().results.tables.has_value());
+  EXPECT_TRUE(app().results.tables != nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class ResultsPanel : public GuiFixture {
     tarvek::engine::RunResults r;
     r.valys = 0.4557512, r.mvals = 3e-17, r.mauc = 0.5842843;
     if (with_data) r.area = 0.76, r.PVAUC_file = 2.5e-05;
-    app().results.tables = r;
+    app().results.tables = std::make_shared<tarvek::engine::RunResults>(r);
     app::write_results_panel(app());
   }
 };

@@ -27,7 +27,7 @@ TEST_F(RunControl, ARunFillsResultsTakesTheSnapshotAndEmptiesTheBar) {
     SCOPED_TRACE(n);
     accept(15, 35, n);
     app::calc_n_plot(app());
-    ASSERT_TRUE(app().results.tables.has_value());
+    ASSERT_TRUE(app().results.tables != nullptr);
     const std::int64_t side = n + 1;
     EXPECT_EQ(call({w::progress_bar, "cget", "-maximum"}), std::to_string(3 * side * side + 2002));
     EXPECT_EQ(app().last_run_progress, 4 * side * side + 2002);
@@ -59,7 +59,7 @@ TEST_F(RunControl, ViewChangeBeforeAnyRunOnlyStoresTheStyle) {
   accept(15, 35, 10);
   app::toggle_view(app(), "med");
   EXPECT_EQ(app().state.act_view_style, "med");
-  EXPECT_FALSE(app().results.tables.has_value());
+  EXPECT_FALSE(app().results.tables != nullptr);
 }
 
 TEST_F(RunControl, ViewChangeAfterARunRunsAgainButNeverWithRejectedCounts) {

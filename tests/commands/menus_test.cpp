@@ -148,7 +148,7 @@ TEST_F(Menus, ThePlotPressEnablesTheSaveEntries) {
 TEST_F(Menus, ARefusedFirstPressStillEnablesThemAndSavingFindsNothing) {
   set_entry(w::Positives_entry, "abc");
   press_plot();
-  ASSERT_FALSE(app().results.tables.has_value());
+  ASSERT_FALSE(app().results.tables != nullptr);
   EXPECT_EQ(save_entry_states(), std::vector<std::string>(6, "normal"));
 
   dialogs.boxes.clear();
@@ -184,7 +184,7 @@ TEST_F(Menus, ViewBeforeAnyRunChangesTheHelpTextsAtOnceAndRunsNothing) {
     invoke(w::viewmenu, label);
     EXPECT_EQ(app().state.act_view_style, style);
     EXPECT_EQ(app().state.situation, 0);
-    EXPECT_FALSE(app().results.tables.has_value());
+    EXPECT_FALSE(app().results.tables != nullptr);
 
     dialogs.boxes.clear();
     call({w::F1_button, "invoke"});
@@ -204,11 +204,11 @@ TEST_F(Menus, ViewAfterARunRunsAgainEvenForTheSameStyle) {
     app().results.tables.reset();  // a re-run fills them again
     invoke(w::viewmenu, label);
     EXPECT_EQ(app().state.act_view_style, style);
-    EXPECT_TRUE(app().results.tables.has_value());
+    EXPECT_TRUE(app().results.tables != nullptr);
   }
   app().results.tables.reset();
   invoke(w::viewmenu, "True Positive Rate / False Positive Rate");  // the current style again
-  EXPECT_TRUE(app().results.tables.has_value());
+  EXPECT_TRUE(app().results.tables != nullptr);
 }
 
 }  // namespace

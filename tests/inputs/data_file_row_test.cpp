@@ -120,7 +120,7 @@ TEST_F(FileRow, PressTakesTheFileIntoTheRow) {
   EXPECT_EQ(entry_text(w::file_entry), "");
   EXPECT_EQ(app().state.raw_data, engine::UserRocData::points({0.1, 0.3}, {0.4, 0.8}));
   EXPECT_EQ(app().state.ifault, 0);
-  ASSERT_TRUE(app().results.tables.has_value());
+  ASSERT_TRUE(app().results.tables != nullptr);
   EXPECT_TRUE(app().results.tables->area.has_value());
 }
 

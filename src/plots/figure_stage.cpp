@@ -1,0 +1,34 @@
+#include "plots/figure_stage.h"
+
+#include "app/app.h"
+#include "plots/figure_view.h"
+
+namespace tarvek::plots {
+
+void build_figures(app::App& app) {
+  const app::AnalysisState& s = app.state;
+  RocFigureInputs in;
+  in.run = app.results.tables.get();
+  in.data = &s.raw_data;
+  in.p = *s.p;
+  in.q = *s.q;
+  in.n = *s.N;
+  in.f1 = *s.f1;
+  in.h1 = *s.h1;
+  in.title = s.ROCti_print.value_or(" ");
+  in.view_style = s.act_view_style;
+  auto [fig1, fig2] = build_roc_figures(in);
+  app.results.fig1 = std::make_shared<const figure::Figure>(std::move(fig1));
+  app.results.fig2 = std::make_shared<const figure::Figure>(std::move(fig2));
+}
+
+void draw_figure(app::App& app, int index) {
+  show_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
+}
+
+void attach_readouts(app::App& app) {
+  const app::AnalysisState& s = app.state;
+  for (auto& v : app.figure_views) v.readout.emplace(app.results.tables, *s.N, *s.p, *s.q);
+}
+
+}  // namespace tarvek::plots

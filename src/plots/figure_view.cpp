@@ -1,0 +1,153 @@
+#include "plots/figure_view.h"
+
+#include <charconv>
+
+#include "app/app.h"
+#include "app/widgets.h"
+#include "figure/raster.h"
+#include "plots/figure_toolbar.h"
+#include "plots/zoom_drag.h"
+#include "tk/photo.h"
+
+namespace tarvek::plots {
+namespace {
+
+// The figure is drawn 6 inches high at 100 dpi, as wide as the page.
+constexpr int canvas_height = 600;
+
+int to_int(const std::string& text) {
+  int v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+FigureView& view_of(app::App& app, int index) { return app.figure_views.at(static_cast<std::size_t>(index)); }
+
+void set_readout(app::App& app, FigureView& v, const std::string& text) {
+  app.tk.call({v.readout_label, "configure", "-text", text});
+}
+
+// A burst of <Configure> events schedules one render, once Tk is idle.
+void schedule_render(app::App& app, int index) {
+  FigureView& v = view_of(app, index);
+  if (v.render_pending || !v.figure) return;
+  v.render_pending = true;
+  app.tk.call({"after", "idle", "tarvek_render_figure" + std::to_string(index + 1)});
+}
+
+void build_canvas(app::App& app, FigureView& v) {
+  const std::string n = std::to_string(v.index + 1);
+  app.tk.call({"image", "create", "photo", v.photo});
+  app.tk.call({"canvas", v.canvas, "-height", std::to_string(canvas_height), "-highlightthickness", "0",
+               "-borderwidth", "0", "-background", "white"});
+  app.tk.call({v.canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", v.photo, "-tags", "figure"});
+  app.tk.call({"pack", v.canvas, "-side", "top", "-fill", "x"});
+
+  const int index = v.index;
+  app.command("tarvek_render_figure" + n, [&app, index](const tk::Args&) {
+    FigureView& fv = view_of(app, index);
+    fv.render_pending = false;
+    if (!fv.figure) return;
+    const auto [w, h] = canvas_size(app, index);
+    if (w != fv.layout.width_px || h != fv.layout.height_px) render_view(app, index);
+  });
+  const std::string configure = app.command(
+      "tarvek_configure_figure" + n, [&app, index](const tk::Args&) { schedule_render(app, index); });
+  app.tk.call({"bind", v.canvas, "<Configure>", configure});
+
+  const std::string motion = app.command(
+      "tarvek_motion_figure" + n,
+      [&app, index](const tk::Args& a) {
+        FigureView& fv = view_of(app, index);
+        const double x = to_int(a[0]), y = to_int(a[1]);
+        set_readout(app, fv, readout_at(app, index, x, y));
+        drag_to(app, index, x, y);
+      },
+      2, 2);
+  app.tk.call({"bind", v.canvas, "<Motion>", motion + " %x %y"});
+  app.tk.call({"bind", v.canvas, "<B1-Motion>", motion + " %x %y"});
+  const std::string leave = app.command("tarvek_leave_figure" + n, [&app, index](const tk::Args&) {
+    set_readout(app, view_of(app, index), "");
+  });
+  app.tk.call({"bind", v.canvas, "<Leave>", leave});
+  bind_zoom_drag(app, index);
+}
+
+}  // namespace
+
+void prepare_pages(app::App& app) {
+  const char* pages[] = {app::w::graph1, app::w::graph2};
+  for (int i = 0; i < 2; ++i) {
+    FigureView& v = view_of(app, i);
+    if (!v.built) {
+      v.index = i;
+      v.page = pages[i];
+      v.canvas = v.page + ".canvas";
+      v.toolbar = v.page + ".toolbar";
+      v.readout_label = v.toolbar + ".readout";
+      v.photo = "tarvek_figure" + std::to_string(i + 1);
+      // The start picture is only unmapped: destroying the window under the
+      // pointer would drop the keys typed while the run is busy.
+      app.tk.call({"pack", "forget", i == 0 ? app::w::graph1_picture : app::w::graph2_picture});
+      app.tk.call({v.page, "configure", "-background", "white"});
+      build_canvas(app, v);
+      build_toolbar(app, i);
+      v.built = true;
+    }
+    v.figure.reset();
+    v.views.reset();
+    v.readout.reset();
+    v.drag_start.reset();
+    v.layout = {};
+    set_zoom_mode(app, i, false);
+    app.tk.call({v.photo, "blank"});
+    set_readout(app, v, "");
+    update_toolbar(app, i);
+  }
+}
+
+std::pair<int, int> canvas_size(app::App& app, int index) {
+  FigureView& v = view_of(app, index);
+  int w = to_int(app.tk.call({"winfo", "width", v.canvas}));
+  int h = to_int(app.tk.call({"winfo", "height", v.canvas}));
+  if (w <= 1 || h <= 1) {
+    // Not laid out yet (a page never shown): let Tk finish its geometry.
+    app.tk.run_idle_tasks();
+    w = to_int(app.tk.call({"winfo", "width", v.canvas}));
+    h = to_int(app.tk.call({"winfo", "height", v.canvas}));
+  }
+  if (w <= 1) w = to_int(app.tk.call({"winfo", "reqwidth", v.canvas}));
+  if (h <= 1) h = canvas_height;
+  return {w, h};
+}
+
+void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
+  FigureView& v = view_of(app, index);
+  v.figure = std::move(figure);
+  v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
+  render_view(app, index);
+  update_toolbar(app, index);
+}
+
+void render_view(app::App& app, int index) {
+  FigureView& v = view_of(app, index);
+  if (!v.figure || v.rendering) return;
+  // Measuring may run Tk's idle tasks, and with them a render scheduled by
+  // the canvas's first <Configure>: that one must not draw a second time.
+  v.rendering = true;
+  const auto [w, h] = canvas_size(app, index);
+  v.rendering = false;
+  v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
+  const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
+  tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  ++v.render_count;
+}
+
+std::string readout_at(app::App& app, int index, double x, double y) {
+  const FigureView& v = view_of(app, index);
+  if (!v.figure || !v.readout || !v.layout.transform.contains_pixel({x, y})) return {};
+  const figure::Point data = v.layout.transform.to_data({x, y});
+  return v.readout->text(app.state.act_view_style, data.x, data.y);
+}
+
+}  // namespace tarvek::plots

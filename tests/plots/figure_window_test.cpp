@@ -1,0 +1,254 @@
+// The two figures on their pages through the real window: canvas and image
+// sizes, reuse of pages and images across runs, the progress bar around the
+// figure stage, merged re-renders, zoom with the toolbar, and the readout.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/run_control.h"
+#include "app/widgets.h"
+#include "plots/figure_toolbar.h"
+#include "plots/figure_view.h"
+#include "support/gui_fixture.h"
+
+extern char** environ;
+
+namespace tarvek::plots {
+namespace {
+
+namespace w = app::w;
+using testing::GuiFixture;
+
+// Runs `argv` and waits for it; false when it could not run or failed.
+bool run_program(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class FigureWindow : public GuiFixture {
+ protected:
+  void accept(std::int64_t p, std::int64_t q, int n) {
+    auto& s = app().state;
+    s.p = p, s.q = q, s.N_entry = s.N = n, s.uauc = 0.51, s.f1 = 0.65, s.h1 = 0.75, s.ROCti = "";
+    s.ROCti_print = " ";
+    s.ifault = 0;
+  }
+  void run(std::int64_t p, std::int64_t q, int n) {
+    accept(p, q, n);
+    app::calc_n_plot(app());
+    settle();
+  }
+  FigureView& view(int i) { return app().figure_views.at(static_cast<std::size_t>(i)); }
+  // The whole pixel over data point (x, y) of the current view.
+  figure::Point pixel_of(int i, double x, double y) {
+    const figure::Point p = view(i).layout.transform.to_pixel({x, y});
+    return {std::floor(p.x), std::floor(p.y)};
+  }
+  // The pixel at fractions (fx, fy) of the plot area, from its lower-left corner.
+  figure::Point at_fraction(int i, double fx, double fy) {
+    const figure::Rect& r = view(i).layout.transform.plot();
+    return {std::floor(r.x + fx * r.w), std::floor(r.bottom() - fy * r.h)};
+  }
+  void event_at(int i, const char* event, figure::Point p) {
+    call({"event", "generate", view(i).canvas, event, "-x", std::to_string(static_cast<int>(p.x)), "-y",
+          std::to_string(static_cast<int>(p.y))});
+  }
+  std::string readout(int i) { return option(view(i).readout_label.c_str(), "-text"); }
+  std::string state_of(int i, const char* tool) {
+    return call({"lindex", call({view(i).toolbar + "." + tool, "cget", "-state"}), "0"});
+  }
+  std::set<std::string> images() {
+    const auto names = tk::split_list(tk(), call({"image", "names"}));
+    return {names.begin(), names.end()};
+  }
+  void drag(int i, figure::Point from, figure::Point to) {
+    event_at(i, "<ButtonPress-1>", from);
+    event_at(i, "<B1-Motion>", {(from.x + to.x) / 2, (from.y + to.y) / 2});
+    event_at(i, "<B1-Motion>", to);
+    event_at(i, "<ButtonRelease-1>", to);
+  }
+};
+
+TEST_F(FigureWindow, BothPagesShowTheirFigureAtTheCanvasSize) {
+  run(15, 35, 20);
+  EXPECT_EQ(call({"winfo", "ismapped", w::graph1_picture}), "0");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto [cw, ch] = canvas_size(app(), i);
+    EXPECT_EQ(cw, 695);  // the page's width inside its 4 px border
+    EXPECT_EQ(ch, 600);
+    EXPECT_EQ(call({view(i).photo, "cget", "-width"}), std::to_string(cw));
+    EXPECT_EQ(call({view(i).photo, "cget", "-height"}), std::to_string(ch));
+    EXPECT_EQ(call({"winfo", "manager", view(i).toolbar}), "pack");
+  }
+  EXPECT_EQ(view(0).figure, app().results.fig1);
+  EXPECT_EQ(view(1).figure, app().results.fig2);
+  EXPECT_EQ(call({w::graph_screen, "index", "current"}), "0");
+}
+
+TEST_F(FigureWindow, EveryRunReusesThePagesAndImages) {
+  run(15, 35, 10);
+  const auto first_images = images();
+  const std::string children = call({"winfo", "children", w::graph1});
+  const int renders = view(0).render_count;
+  for (int n : {12, 30}) {
+    run(15, 35, n);
+    EXPECT_EQ(images(), first_images);
+    EXPECT_EQ(call({"winfo", "children", w::graph1}), children);
+  }
+  EXPECT_EQ(view(0).render_count, renders + 2);
+}
+
+// Wraps the progress bar's widget command to record every value it is given,
+// with the tab shown at that moment.
+TEST_F(FigureWindow, ProgressAroundTheFigureStage) {
+  call({"rename", w::progress_bar, "tarvek_test_bar"});
+  call({"proc", w::progress_bar, "args",
+        "if {[lindex $args 0] eq \"configure\" && [lsearch $args -value] >= 0} {"
+        " lappend ::bar_values [lindex $args [expr {[lsearch $args -value] + 1}]];"
+        " lappend ::bar_tabs [.graph_screen index current] }\n"
+        "tarvek_test_bar {*}$args"});
+  tk().set_var("bar_values", "");
+  tk().set_var("bar_tabs", "");
+  const int n = 30;
+  const std::int64_t cells = (n + 1) * (n + 1), engine_steps = 2002 + cells;
+  run(15, 35, n);
+  const auto values = tk::split_list(tk(), tk().get_var("bar_values"));
+  const auto tabs = tk::split_list(tk(), tk().get_var("bar_tabs"));
+  ASSERT_EQ(values.size(), 1 + 2002 + (n + 1) + (n + 1) + 1 + 1 + 1u);
+  std::size_t at = 1 + 2002 + (n + 1);
+  EXPECT_EQ(values[at - 1], std::to_string(engine_steps));
+  // Figure 1 drawn: N + 1 refreshes of N + 1.
+  for (int i = 1; i <= n + 1; ++i, ++at) EXPECT_EQ(values[at], std::to_string(engine_steps + i * (n + 1)));
+  EXPECT_EQ(tabs[at - 1], "0");
+  // Figure 2 drawn on its selected tab: the bar reaches its maximum.
+  EXPECT_EQ(values[at], std::to_string(3 * cells + 2002));
+  EXPECT_EQ(tabs[at], "1");
+  EXPECT_EQ(values[at + 1], std::to_string(4 * cells + 2002));
+  EXPECT_EQ(values[at + 2], "0");
+  EXPECT_EQ(tabs[at + 2], "0");
+}
+
+TEST_F(FigureWindow, ABurstOfResizesRendersOnce) {
+  run(15, 35, 10);
+  const int renders = view(0).render_count;
+  for (int i = 0; i < 5; ++i) call({"event", "generate", view(0).canvas, "<Configure>"});
+  settle();
+  EXPECT_EQ(view(0).render_count, renders);  // same size: nothing to redo
+  call({view(0).canvas, "configure", "-height", "500"});
+  for (int i = 0; i < 5; ++i) call({"event", "generate", view(0).canvas, "<Configure>"});
+  settle();
+  EXPECT_EQ(view(0).render_count, renders + 1);
+  EXPECT_EQ(call({view(0).photo, "cget", "-height"}), "500");
+}
+
+TEST_F(FigureWindow, ZoomBackForwardAndHome) {
+  run(15, 35, 10);
+  EXPECT_EQ(state_of(0, "home"), "disabled");
+  EXPECT_EQ(state_of(0, "back"), "disabled");
+  EXPECT_EQ(state_of(0, "forward"), "disabled");
+  // Without zoom mode a drag changes nothing.
+  drag(0, pixel_of(0, 0.2, 0.8), pixel_of(0, 0.6, 0.4));
+  EXPECT_FALSE(view(0).views->can_back());
+
+  call({view(0).toolbar + ".zoom", "invoke"});
+  EXPECT_TRUE(view(0).zoom_mode);
+  // A click without a drag does nothing.
+  const int renders = view(0).render_count;
+  drag(0, pixel_of(0, 0.5, 0.5), pixel_of(0, 0.5, 0.5));
+  EXPECT_EQ(view(0).render_count, renders);
+  EXPECT_TRUE(view(0).views->at_home());
+
+  // While dragging, only the band moves; the release zooms to it.
+  const auto a = pixel_of(0, 0.2, 0.8), b = pixel_of(0, 0.6, 0.4);
+  event_at(0, "<ButtonPress-1>", a);
+  event_at(0, "<B1-Motion>", b);
+  EXPECT_NE(call({view(0).canvas, "find", "withtag", "rubberband"}), "");
+  EXPECT_EQ(view(0).render_count, renders);
+  event_at(0, "<ButtonRelease-1>", b);
+  EXPECT_EQ(call({view(0).canvas, "find", "withtag", "rubberband"}), "");
+  EXPECT_EQ(view(0).render_count, renders + 1);
+  const auto first = view(0).views->current();
+  EXPECT_NEAR(first.x.lo, 0.2, 0.01);
+  EXPECT_NEAR(first.x.hi, 0.6, 0.01);
+  EXPECT_NEAR(first.y.lo, 0.4, 0.01);
+  EXPECT_NEAR(first.y.hi, 0.8, 0.01);
+  EXPECT_EQ(view(1).render_count, 1);  // the other figure is left alone
+  EXPECT_EQ(state_of(0, "back"), "normal");
+  EXPECT_EQ(state_of(0, "home"), "normal");
+
+  drag(0, pixel_of(0, 0.3, 0.7), pixel_of(0, 0.5, 0.5));  // inside the first zoom
+  const auto second = view(0).views->current();
+  EXPECT_NEAR(second.x.lo, 0.3, 0.01);
+  call({view(0).toolbar + ".back", "invoke"});
+  EXPECT_EQ(view(0).views->current().x.lo, first.x.lo);
+  EXPECT_EQ(state_of(0, "forward"), "normal");
+  call({view(0).toolbar + ".forward", "invoke"});
+  EXPECT_EQ(view(0).views->current().x.lo, second.x.lo);
+  EXPECT_EQ(state_of(0, "forward"), "disabled");
+  call({view(0).toolbar + ".home", "invoke"});
+  EXPECT_TRUE(view(0).views->at_home());
+  EXPECT_EQ(state_of(0, "home"), "disabled");
+  // Back from home, then a new zoom drops the forward states.
+  call({view(0).toolbar + ".back", "invoke"});
+  drag(0, at_fraction(0, 0.1, 0.9), at_fraction(0, 0.9, 0.1));
+  EXPECT_FALSE(view(0).views->can_forward());
+  EXPECT_EQ(state_of(0, "forward"), "disabled");
+
+  // A new run starts in the home view with zoom off.
+  run(15, 35, 11);
+  EXPECT_TRUE(view(0).views->at_home());
+  EXPECT_FALSE(view(0).zoom_mode);
+  EXPECT_EQ(state_of(0, "back"), "disabled");
+}
+
+TEST_F(FigureWindow, ReadoutFollowsThePointerAndClearsOutside) {
+  run(15, 35, 100);
+  const figure::Point p = pixel_of(0, 0.304, 0.716);
+  event_at(0, "<Motion>", p);
+  const figure::Point data = view(0).layout.transform.to_data(p);
+  EXPECT_EQ(readout(0), view(0).readout->text("earth", data.x, data.y));
+  EXPECT_NE(readout(0), "");
+  call({"event", "generate", view(0).canvas, "<Leave>"});
+  EXPECT_EQ(readout(0), "");
+  event_at(0, "<Motion>", {2, 2});  // the figure's corner, outside the plot area
+  EXPECT_EQ(readout(0), "");
+  const int renders = view(0).render_count;
+  event_at(1, "<Motion>", pixel_of(1, 0.5, 0.5));
+  EXPECT_FALSE(readout(1).empty());
+  EXPECT_EQ(view(0).render_count, renders);  // a move never re-renders
+}
+
+// Keys typed while a run is busy wait in the X queue, addressed to the window
+// under the pointer; they must still reach the entry after the run.
+TEST_F(FigureWindow, KeysTypedDuringARunWithThePointerOverTheFigureAreKept) {
+  if (!run_program({"xdotool", "version"})) GTEST_SKIP() << "xdotool is not installed";
+  auto type_during_run = [&](int n) {
+    set_entry(w::Title_entry, "");
+    call({"focus", "-force", w::Title_entry});
+    settle();
+    const int x = std::stoi(call({"winfo", "rootx", w::graph1})) + 300;
+    const int y = std::stoi(call({"winfo", "rooty", w::graph1})) + 300;
+    ASSERT_TRUE(run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
+    settle();
+    ASSERT_TRUE(run_program({"xdotool", "type", "--delay", "1", "abc"}));
+    run(15, 35, n);  // no event is read before the run ends
+    EXPECT_EQ(entry_text(w::Title_entry), "abc") << "run at N = " << n;
+  };
+  type_during_run(10);  // pointer over the start picture
+  type_during_run(20);  // pointer over figure 1
+}
+
+}  // namespace
+}  // namespace tarvek::plots
