@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,8 +42,12 @@ struct App {
   std::string clickedWidget;          // widget the context menu was opened on
   bool about_window_open = false;     // an About window was made (may be closed)
   bool graph_interpr_window_open = false;
-  std::int64_t progress_value = 0;    // the bar's value; kept here because
-                                      // ttk's own "step" wraps at the maximum
+  // The progress bar: its exact value (ttk's own "step" wraps at the
+  // maximum), its maximum, and what the screen last showed.
+  std::int64_t progress_value = 0;
+  std::int64_t progress_maximum = 100;
+  std::int64_t progress_shown = 0;  // the value the widget was last given
+  std::chrono::steady_clock::time_point progress_refreshed;
   std::int64_t last_run_progress = 0; // the value the last run reached
 
   // Commands installed for widgets, bindings and watchers; they go with the App.

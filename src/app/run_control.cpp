@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/progress.h"
 #include "app/results_panel.h"
 #include "app/widgets.h"
 #include "engine/analysis_tables.h"
@@ -45,11 +46,6 @@ bool runnable(const AnalysisState& s) {
          within(s.uauc, 0.5, 1.0) && within(s.f1, 0.0, 1.0) && within(s.h1, 0.0, 1.0) && *s.f1 <= *s.h1;
 }
 
-void set_bar_value(App& app, std::int64_t value) {
-  app.progress_value = value;
-  app.tk.call({w::progress_bar, "configure", "-value", std::to_string(value)});
-}
-
 }  // namespace
 
 std::int64_t progress_maximum(int n) {
@@ -69,49 +65,43 @@ void run_decision(App& app) {
   if (run_needed(app.state)) calc_n_plot(app);
 }
 
-void report_progress(App& app, std::int64_t steps) {
-  set_bar_value(app, app.progress_value + steps);
-  app.tk.run_idle_tasks();
-}
-
 void calc_n_plot(App& app) {
   AnalysisState& s = app.state;
   if (!runnable(s)) return;
   const std::int64_t side = static_cast<std::int64_t>(*s.N) + 1;
   const std::int64_t cells = side * side;
 
-  tk::Words bar{w::progress_bar, "configure", "-mode", "determinate", "-maximum",
-                std::to_string(progress_maximum(*s.N))};
-  if (auto length = app.select<int>(1015, 1013, 1015)) bar.insert(bar.end(), {"-length", std::to_string(*length)});
-  app.tk.call(bar);
-  set_bar_value(app, 0);
+  start_progress(app, progress_maximum(*s.N));
 
   engine::RunResults tables;
   try {
     tables = engine::calc_results(run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); });
   } catch (const std::exception& e) {
     // Nothing of the failed run is kept: results, pages and snapshot stay.
-    set_bar_value(app, 0);
+    reset_progress(app);
     app.dialogs.error_box("Calculation Error", e.what());
     return;
   }
   app.results.tables = std::make_shared<engine::RunResults>(std::move(tables));
+  show_progress(app);
 
   try {
     plots::prepare_pages(app);
     plots::build_figures(app);
     plots::draw_figure(app, 0);
     for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
+    show_progress(app);
     app.tk.call({w::graph_screen, "select", "1"});
     plots::draw_figure(app, 1);
-    set_bar_value(app, app.progress_value + cells);  // figure 2, without a refresh
+    add_progress(app, cells);  // figure 2, without a refresh
     s.situation = 1;
     plots::attach_readouts(app);
     write_results_panel(app);
-    report_progress(app, cells);
+    add_progress(app, cells);
+    show_progress(app);
   } catch (const std::exception& e) {
     // The tables are in, but without figures the run is not complete: no snapshot.
-    set_bar_value(app, 0);
+    reset_progress(app);
     app.dialogs.error_box("Drawing Error", std::string("The figures could not be drawn: ") + e.what());
     return;
   }
@@ -127,7 +117,7 @@ void calc_n_plot(App& app) {
 
   app.tk.call({w::graph_screen, "select", "0"});
   app.last_run_progress = app.progress_value;
-  set_bar_value(app, 0);
+  reset_progress(app);
 }
 
 void toggle_view(App& app, const std::string& view_style) {

@@ -20,8 +20,6 @@ void run_decision(App& app);
 // One complete run. A stage that fails shows a "Calculation Error" box and
 // leaves the previous results, pages and snapshot in place.
 void calc_n_plot(App& app);
-// Adds `steps` to the progress bar and lets Tk redraw (idle tasks only).
-void report_progress(App& app, std::int64_t steps);
 // Stores the view style; once a run has drawn, runs again.
 void toggle_view(App& app, const std::string& view_style);
 

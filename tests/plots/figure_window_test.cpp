@@ -126,18 +126,21 @@ TEST_F(FigureWindow, ProgressAroundTheFigureStage) {
   run(15, 35, n);
   const auto values = tk::split_list(tk(), tk().get_var("bar_values"));
   const auto tabs = tk::split_list(tk(), tk().get_var("bar_tabs"));
-  ASSERT_EQ(values.size(), 1 + 2002 + (n + 1) + (n + 1) + 1 + 1 + 1u);
-  std::size_t at = 1 + 2002 + (n + 1);
-  EXPECT_EQ(values[at - 1], std::to_string(engine_steps));
-  // Figure 1 drawn: N + 1 refreshes of N + 1.
-  for (int i = 1; i <= n + 1; ++i, ++at) EXPECT_EQ(values[at], std::to_string(engine_steps + i * (n + 1)));
-  EXPECT_EQ(tabs[at - 1], "0");
-  // Figure 2 drawn on its selected tab: the bar reaches its maximum.
-  EXPECT_EQ(values[at], std::to_string(3 * cells + 2002));
-  EXPECT_EQ(tabs[at], "1");
-  EXPECT_EQ(values[at + 1], std::to_string(4 * cells + 2002));
-  EXPECT_EQ(values[at + 2], "0");
-  EXPECT_EQ(tabs[at + 2], "0");
+  ASSERT_GE(values.size(), 6u);
+  EXPECT_EQ(values.front(), "0");
+  // The exact value after the tables, then after figure 1 with its N + 1
+  // steps of N + 1; figure 2 drawn on its selected tab fills the bar to its
+  // maximum; the Results panel adds (N + 1)^2 more; the end empties it.
+  const std::size_t last = values.size() - 1;
+  EXPECT_EQ(values[last - 4], std::to_string(engine_steps));
+  EXPECT_EQ(values[last - 3], std::to_string(engine_steps + cells));
+  EXPECT_EQ(tabs[last - 3], "0");
+  EXPECT_EQ(values[last - 2], std::to_string(3 * cells + 2002));
+  EXPECT_EQ(tabs[last - 2], "1");
+  EXPECT_EQ(values[last - 1], std::to_string(4 * cells + 2002));
+  EXPECT_EQ(values[last], "0");
+  EXPECT_EQ(tabs[last], "0");
+  for (std::size_t i = 1; i < last; ++i) EXPECT_LE(std::stoll(values[i - 1]), std::stoll(values[i])) << i;
 }
 
 TEST_F(FigureWindow, ABurstOfResizesRendersOnce) {

@@ -1,0 +1,96 @@
+// GUI benchmarks on the real window (needs a display; scripts/bench starts
+// Xvfb): a whole Plot press from validation to both figures on screen and
+// the Results panel written, what the press costs at least (the engine and
+// two figure rasters), and one pointer move over a figure.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/dialogs.h"
+#include "app/launcher.h"
+#include "app/startup.h"
+#include "app/widgets.h"
+#include "engine/analysis_tables.h"
+#include "figure/raster.h"
+#include "plots/figure_view.h"
+#include "tk/interp.h"
+
+namespace {
+
+using namespace tarvek;
+
+class NoDialogs : public app::Dialogs {
+ public:
+  void error_box(const std::string&, const std::string&) override {}
+  void info_box(const std::string&, const std::string&) override {}
+  std::string open_file(const app::FileDialogRequest&) override { return {}; }
+  std::string save_file(const app::FileDialogRequest&) override { return {}; }
+};
+
+class NoLauncher : public app::Launcher {
+ public:
+  bool open(const std::string&, bool) override { return true; }
+};
+
+struct Window {
+  tk::Interp interp{true};
+  NoDialogs dialogs;
+  NoLauncher launcher;
+  std::unique_ptr<app::App> app =
+      app::build_main_window(interp, app::Platform::linux_os, false, dialogs, launcher);
+
+  explicit Window(int n) {
+    interp.set_var(app::w::iv_slider, std::to_string(n));
+    interp.process_events();
+  }
+  // A press that must run: the title differs from the last run's.
+  void press(int i) {
+    interp.call({app::w::Title_entry, "delete", "0", "end"});
+    interp.call({app::w::Title_entry, "insert", "0", i % 2 ? "a" : "b"});
+    interp.call({"tarvek_assign"});
+    interp.run_idle_tasks();  // the figures drawn on screen
+  }
+};
+
+void BM_plot_press(benchmark::State& state) {
+  Window window(static_cast<int>(state.range(0)));
+  int i = 0;
+  for (auto _ : state) window.press(++i);
+  if (window.app->last_run_progress == 0) state.SkipWithError("the press did not run");
+}
+BENCHMARK(BM_plot_press)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least a press must do: the tables and both figures rastered at the
+// canvas's size, without Tk.
+void BM_engine_and_rasters(benchmark::State& state) {
+  Window window(static_cast<int>(state.range(0)));
+  window.press(1);
+  const auto& fig1 = *window.app->results.fig1;
+  const auto& fig2 = *window.app->results.fig2;
+  engine::RunInputs in;
+  in.p = 15, in.q = 35, in.n = static_cast<int>(state.range(0)), in.uauc = 0.51, in.f1 = 0.65, in.h1 = 0.75;
+  for (auto _ : state) {
+    engine::RunResults r = engine::calc_results(in, {});
+    benchmark::DoNotOptimize(r.valys);
+    benchmark::DoNotOptimize(figure::render_rgba(fig1, 695, 600).rgba.data());
+    benchmark::DoNotOptimize(figure::render_rgba(fig2, 695, 600).rgba.data());
+  }
+}
+BENCHMARK(BM_engine_and_rasters)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_readout_move(benchmark::State& state) {
+  Window window(1000);
+  window.press(1);
+  const auto& view = window.app->figure_views[0];
+  const auto p = view.layout.transform.to_pixel({0.304, 0.716});
+  const std::string x = std::to_string(static_cast<int>(p.x));
+  int dy = 0;
+  for (auto _ : state) {
+    window.interp.call({"tarvek_motion_figure1", x, std::to_string(static_cast<int>(p.y) + (++dy % 7))});
+  }
+}
+BENCHMARK(BM_readout_move)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
