@@ -1,5 +1,5 @@
 // ROC figures: the two figures of one analysis run, as plain figure data.
-// Used by the figure view on the window, the figure export and the command-line program; needs no Tk.
+// Used by the window's figure view and the figure export; needs no Tk, so code without a window can use it too.
 // Guarantees: both figures share the run's p-value column instead of copying it; nothing is measured or drawn here.
 #pragma once
 
