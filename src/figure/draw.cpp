@@ -17,6 +17,14 @@ Pen pen_for(const Stroke& s, double pt) {
   return pen;
 }
 
+// The widest gap between neighbouring centres along either axis, pixels.
+double largest_step(const std::vector<double>& cx, const std::vector<double>& cy) {
+  double step = 0.0;
+  for (const std::vector<double>* c : {&cx, &cy})
+    for (std::size_t k = 1; k < c->size(); ++k) step = std::max(step, std::abs((*c)[k] - (*c)[k - 1]));
+  return step;
+}
+
 Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys,
                    const DataTransform& tf) {
   Path path;
@@ -184,7 +192,8 @@ void draw_figure(const Figure& figure, const Layout& L, Renderer& r) {
       for (double x : f->x) g.cx.push_back(tf.x_to_pixel(x));
       for (double y : f->y) g.cy.push_back(tf.y_to_pixel(y));
       g.side = f->side_pt * pt;
-      g.values = &f->values;
+      if (f->cover_steps) g.side = std::max(g.side, largest_step(g.cx, g.cy));
+      g.values = f->values.get();
       g.ramp = &f->ramp;
       g.clip = L.plot;
       r.square_field(g);

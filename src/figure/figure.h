@@ -3,6 +3,7 @@
 // Guarantees: nothing here measures or draws; every size is in points (1/72 inch) or fractions.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -79,13 +80,19 @@ struct Markers {
 };
 
 // Axis-aligned squares of one side centred on a lattice, drawn in x-major
-// order: square (i, j) sits at (x[i], y[j]) with colour ramp(values[i * y.size() + j]).
+// order: square (i, j) sits at (x[i], y[j]) with colour ramp((*values)[i * y.size() + j]).
 // Where squares overlap the one drawn last shows; they never carry a legend entry.
 struct SquareField {
   std::vector<double> x;
   std::vector<double> y;
-  std::vector<double> values;
+  // Shared rather than owned: a 1001 x 1001 lattice is 8 MB that its producer
+  // keeps anyway, and copying a figure then costs nothing. Null draws nothing.
+  std::shared_ptr<const std::vector<double>> values;
   double side_pt = 1.0;
+  // When set, a square is never narrower than the largest step between
+  // neighbouring centres in device pixels, so that an even lattice leaves no
+  // gap between its squares at any size or zoom.
+  bool cover_steps = false;
   ColorRamp ramp;
 };
 

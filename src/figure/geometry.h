@@ -31,6 +31,7 @@ struct Range {
   double lo = 0.0;
   double hi = 1.0;
   double span() const { return hi - lo; }
+  friend bool operator==(const Range&, const Range&) = default;
 };
 
 // A path of straight segments and whole circles; backends draw circles natively.

@@ -85,6 +85,7 @@ struct Layout {
 struct ViewLimits {
   Range x;
   Range y;
+  friend bool operator==(const ViewLimits&, const ViewLimits&) = default;
 };
 
 // Throws std::invalid_argument for limits that are not finite or equal, or a dpi not above 0.

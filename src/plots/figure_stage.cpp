@@ -2,24 +2,22 @@
 
 #include "app/app.h"
 #include "plots/figure_view.h"
+#include "plots/roc_figures.h"
 
 namespace tarvek::plots {
 
 void build_figures(app::App& app) {
   const app::AnalysisState& s = app.state;
   RocFigureInputs in;
-  in.run = app.results.tables.get();
-  in.data = &s.raw_data;
-  in.p = *s.p;
-  in.q = *s.q;
+  in.results = app.results.tables;
   in.n = *s.N;
   in.f1 = *s.f1;
   in.h1 = *s.h1;
   in.title = s.ROCti_print.value_or(" ");
   in.view_style = s.act_view_style;
-  auto [fig1, fig2] = build_roc_figures(in);
-  app.results.fig1 = std::make_shared<const figure::Figure>(std::move(fig1));
-  app.results.fig2 = std::make_shared<const figure::Figure>(std::move(fig2));
+  RocFigures figures = roc_figures(in, s.raw_data);
+  app.results.fig1 = std::make_shared<const figure::Figure>(std::move(figures.fig1));
+  app.results.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
 }
 
 void draw_figure(app::App& app, int index) {

@@ -11,7 +11,8 @@
 
 #include "figure/figure.h"
 #include "figure/layout.h"
-#include "plots/interim_model.h"
+#include "plots/readout.h"
+#include "plots/view_stack.h"
 
 namespace tarvek::app {
 struct App;

@@ -8,12 +8,10 @@
 #include "app/app.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
+#include "plots/zoom_rectangle.h"
 
 namespace tarvek::plots {
 namespace {
-
-// Smaller drags are taken as clicks: nothing to zoom to.
-constexpr double min_drag_px = 5.0;
 
 std::string px(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
@@ -38,13 +36,11 @@ void press(app::App& app, int index, double x, double y) {
 void release(app::App& app, int index, double x, double y) {
   FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
   if (!v.drag_start) return;
-  const figure::Point a = *v.drag_start;
-  const figure::Point b = clamp_to_plot(v, x, y);
+  const auto view = zoom_rectangle(v.layout.transform, *v.drag_start, {x, y});
   v.drag_start.reset();
   app.tk.call({v.canvas, "delete", "rubberband"});
-  if (std::abs(b.x - a.x) < min_drag_px || std::abs(b.y - a.y) < min_drag_px) return;
-  const figure::Point da = v.layout.transform.to_data(a), db = v.layout.transform.to_data(b);
-  v.views->push({{std::min(da.x, db.x), std::max(da.x, db.x)}, {std::min(da.y, db.y), std::max(da.y, db.y)}});
+  if (!view) return;
+  v.views->push(*view);
   render_view(app, index);
   update_toolbar(app, index);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "figure/figure.h"
@@ -70,9 +71,11 @@ inline Figure roc_like(int n, bool with_data = false) {
     field.x.push_back(static_cast<double>(i) / n);
     field.y.push_back(static_cast<double>(i) / n);
   }
-  field.values.reserve(field.x.size() * field.y.size());
+  auto values = std::make_shared<std::vector<double>>();
+  values->reserve(field.x.size() * field.y.size());
   for (double x : field.x)
-    for (double y : field.y) field.values.push_back(fake_pvalue(x, y));
+    for (double y : field.y) values->push_back(fake_pvalue(x, y));
+  field.values = std::move(values);
   field.side_pt = 356.5 / n;
   field.ramp = pvalue_ramp();
   pa.artists.push_back(std::move(field));

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "figure/cairo_renderer.h"
@@ -186,7 +188,7 @@ TEST(SquareFieldInFigure, PlotAreaShowsTheRule) {
     SquareField field;
     field.x = even(0.0, 1.0 / n, n + 1);
     field.y = even(0.0, 1.0 / n, n + 1);
-    field.values = cell_values(field.x.size(), field.y.size());
+    field.values = std::make_shared<const std::vector<double>>(cell_values(field.x.size(), field.y.size()));
     field.side_pt = 50.0 / n;
     field.ramp = test_ramp();
     f.plot.artists.push_back(field);
@@ -197,7 +199,7 @@ TEST(SquareFieldInFigure, PlotAreaShowsTheRule) {
     for (double x : field.x) g.cx.push_back(layout.transform.x_to_pixel(x));
     for (double y : field.y) g.cy.push_back(layout.transform.y_to_pixel(y));
     g.side = field.side_pt;
-    g.values = &field.values;
+    g.values = field.values.get();
     g.ramp = &test_ramp();
     g.clip = layout.plot;
     const std::vector<std::uint32_t> expected = naive(g, 72, 72);
@@ -216,6 +218,45 @@ TEST(SquareFieldInFigure, PlotAreaShowsTheRule) {
     }
     EXPECT_GT(compared, 0) << "n = " << n;
   }
+}
+
+// A lattice whose squares are narrower than its steps: with cover_steps the
+// squares grow to the widest step, so the plot area shows no background
+// between them; without it the gaps show. A field without values draws nothing.
+TEST(SquareFieldInFigure, CoverStepsClosesTheGapsBetweenSquares) {
+  auto figure_with = [](bool cover, bool with_values) {
+    Figure f;
+    f.width_in = 1.0;
+    f.height_in = 1.0;
+    f.dpi = 72.0;
+    f.plot.spines = {0, 0, 0, 0, colors::black};
+    f.plot.background = colors::white;
+    SquareField field;
+    field.x = even(0.0, 0.25, 5);
+    field.y = even(0.0, 0.25, 5);
+    if (with_values)
+      field.values = std::make_shared<const std::vector<double>>(cell_values(5, 5));
+    field.side_pt = 3.0;
+    field.cover_steps = cover;
+    field.ramp = test_ramp();
+    f.plot.artists.push_back(field);
+    return f;
+  };
+  auto white_pixels = [](const Figure& f) {
+    const Layout layout = compute_layout(f, 72, 72);
+    const Raster raster = render_rgba(f, layout);
+    int count = 0;
+    for (int y = static_cast<int>(layout.plot.y); y < static_cast<int>(layout.plot.bottom()); ++y)
+      for (int x = static_cast<int>(layout.plot.x); x < static_cast<int>(layout.plot.right()); ++x) {
+        const std::uint8_t* px = &raster.rgba[static_cast<std::size_t>(y * 72 + x) * 4];
+        if (px[0] == 255 && px[1] == 255 && px[2] == 255) ++count;
+      }
+    return std::pair{count, static_cast<int>(layout.plot.w * layout.plot.h)};
+  };
+  EXPECT_EQ(white_pixels(figure_with(true, true)).first, 0);
+  EXPECT_GT(white_pixels(figure_with(false, true)).first, 0);
+  const auto [white, all] = white_pixels(figure_with(true, false));
+  EXPECT_EQ(white, all);
 }
 
 }  // namespace
