@@ -16,6 +16,16 @@
 namespace tarvek::testing {
 
 class TempFolder : public ::testing::Test {
+ public:
+  static std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static void write_text(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+
  protected:
   void SetUp() override {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tarvek-test-XXXXXX").string();
@@ -33,15 +43,6 @@ class TempFolder : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? dir_ : folder))
       out.insert(e.path().filename().string());
     return out;
-  }
-
-  static std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  static void write_text(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
   }
 
   std::filesystem::path dir_;
