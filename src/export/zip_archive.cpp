@@ -129,6 +129,9 @@ void add_entry(zip_t* archive, const fs::path& folder, const std::string& name) 
 std::string read_all(zip_source_t* source) {
   if (zip_source_open(source) != 0) pack_fail("cannot read the packed archive", zip_source_error(source));
   std::string bytes;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0) bytes.reserve(st.size);
   char chunk[1 << 16];
   for (;;) {
     const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
