@@ -2,59 +2,87 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace tarvek::engine {
 
-std::string shortest_text(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  if (v == 0.0) return std::signbit(v) ? "-0.0" : "0.0";
+namespace {
 
-  // Shortest round-trip digits in scientific form: d[.ddd]e±XX.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  const auto epos = sci.find('e');
-  const int exponent = std::stoi(sci.substr(epos + 1));
-  std::string mantissa = sci.substr(0, epos);
-  const bool negative = mantissa[0] == '-';
-  if (negative) mantissa.erase(0, 1);
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits += c;
-
-  std::string out = negative ? "-" : "";
-  if (exponent >= -5 + 1 && exponent < 16) {
-    // Plain notation.
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
-      out += digits;
-      out.append(static_cast<size_t>(exponent + 1 - static_cast<int>(digits.size())), '0');
-      out += ".0";
-    } else {
-      out += digits.substr(0, static_cast<size_t>(exponent + 1));
-      out += '.';
-      out += digits.substr(static_cast<size_t>(exponent + 1));
-    }
-    return out;
-  }
-  out += digits.substr(0, 1);
-  if (digits.size() > 1) {
-    out += '.';
-    out += digits.substr(1);
-  }
-  char exp_text[16];
-  std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+',
-                exponent < 0 ? -exponent : exponent);
-  out += exp_text;
+char* put(char* out, const char* text) {
+  while (*text != '\0') *out++ = *text++;
   return out;
+}
+
+char* repeat(char* out, int count, char c) {
+  for (int k = 0; k < count; ++k) *out++ = c;
+  return out;
+}
+
+char* copy(char* out, const char* from, const char* to) {
+  while (from != to) *out++ = *from++;
+  return out;
+}
+
+}  // namespace
+
+char* write_shortest_text(char* out, double v) {
+  if (std::isnan(v)) return put(out, "nan");
+  if (std::isinf(v)) return put(out, v < 0 ? "-inf" : "inf");
+  if (v == 0.0) return put(out, std::signbit(v) ? "-0.0" : "0.0");
+
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e±XX[X].
+  char sci[shortest_text_capacity];
+  const char* const end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  if (*p == '-') {
+    *out++ = '-';
+    ++p;
+  }
+  char digits[24];
+  int count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  ++p;
+  const bool negative_exponent = *p++ == '-';
+  int exponent = 0;
+  for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negative_exponent) exponent = -exponent;
+
+  if (exponent >= -4 && exponent < 16) {
+    // Plain notation with at least one digit after the point.
+    if (exponent < 0) {
+      out = put(out, "0.");
+      out = repeat(out, -exponent - 1, '0');
+      return copy(out, digits, digits + count);
+    }
+    const int whole = exponent + 1;
+    if (count <= whole) {
+      out = copy(out, digits, digits + count);
+      out = repeat(out, whole - count, '0');
+      return put(out, ".0");
+    }
+    out = copy(out, digits, digits + whole);
+    *out++ = '.';
+    return copy(out, digits + whole, digits + count);
+  }
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    out = copy(out, digits + 1, digits + count);
+  }
+  // Exponent with a sign and at least two digits, as in 1e-05 and 1e+16.
+  *out++ = 'e';
+  *out++ = negative_exponent ? '-' : '+';
+  if (exponent < 0) exponent = -exponent;
+  if (exponent < 10) *out++ = '0';
+  return std::to_chars(out, out + 4, exponent).ptr;
+}
+
+std::string shortest_text(double v) {
+  char buf[shortest_text_capacity];
+  return std::string(buf, write_shortest_text(buf, v));
 }
 
 double round_decimals(double v, int decimals) {

@@ -1,15 +1,13 @@
 #include "figure/save.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "figure/export_formats.h"
+#include "files/atomic_file.h"
 
 namespace tarvek::figure {
 
@@ -23,61 +21,21 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
   throw SaveError("Cannot save the figure to " + quoted(target) + ": " + reason);
 }
 
-std::string os_reason(int err) { return std::strerror(err); }
-
-struct Staged {
-  fs::path temp;
-  fs::path final_path;
-};
-
-void remove_all(const std::vector<Staged>& staged) {
-  for (const Staged& s : staged) ::unlink(s.temp.c_str());
-}
-
-// Writes `bytes` under a fresh temporary name in the folder of `final_path`.
-// Returns 0 and the name, or the errno of the step that failed.
-int stage(const OutputFile& file, Staged& out) {
-  fs::path folder = file.path.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string name = (folder / ("." + file.path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return errno;
-  out = {name, file.path};
-  // mkstemp makes owner-only files; give the file the mode a plain create would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(name.c_str());
-    return err;
-  }
-  const char* data = file.bytes.data();
-  std::size_t left = file.bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(name.c_str());
-      return err;
+// Every file complete under its temporary name before any is renamed.
+std::vector<files::AtomicFile> stage_all(const std::vector<OutputFile>& outputs) {
+  std::vector<files::AtomicFile> staged;
+  staged.reserve(outputs.size());
+  try {
+    for (const OutputFile& out : outputs) {
+      files::AtomicFile file(out.path);
+      file.write(out.bytes);
+      file.finish();
+      staged.push_back(std::move(file));
     }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  } catch (const files::FileError& e) {
+    fail(e.path(), e.reason());  // the files staged so far remove themselves
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(name.c_str());
-    return err;
-  }
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(name.c_str());
-    return err;
-  }
-  return 0;
+  return staged;
 }
 
 }  // namespace
@@ -101,31 +59,23 @@ void save(const Figure& figure, const fs::path& path) {
   if (format == nullptr)
     fail(target, "unknown format \"." + ext + "\"; supported formats: " + supported_extensions());
 
-  std::vector<OutputFile> files;
+  std::vector<OutputFile> outputs;
   try {
-    files = format->write(figure, target);
+    outputs = format->write(figure, target);
   } catch (const std::exception& e) {
     fail(target, e.what());
   }
 
-  std::vector<Staged> staged;
-  for (const OutputFile& file : files) {
-    Staged s;
-    if (const int err = stage(file, s)) {
-      remove_all(staged);
-      fail(file.path, os_reason(err));
-    }
-    staged.push_back(s);
-  }
-  // The target comes first in `files`; rename it last so that it never
-  // names a file whose companions are missing.
+  std::vector<files::AtomicFile> staged = stage_all(outputs);
+  // The target comes first; rename it last so that it never names a file
+  // whose companions are missing.
   for (std::size_t k = staged.size(); k-- > 0;) {
-    if (::rename(staged[k].temp.c_str(), staged[k].final_path.c_str()) != 0) {
-      const int err = errno;
-      for (std::size_t j = 0; j <= k; ++j) ::unlink(staged[j].temp.c_str());
+    try {
+      staged[k].commit();
+    } catch (const files::FileError& e) {
       // Companions already in place would only be orphans of a failed save.
-      for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].final_path.c_str());
-      fail(staged[k].final_path, os_reason(err));
+      for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].target().c_str());
+      fail(e.path(), e.reason());
     }
   }
 }

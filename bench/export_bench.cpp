@@ -1,0 +1,65 @@
+// Export speed at N = 1000: the lattice table (1002001 rows) as CSV to a file, and the whole zip
+// archive (two 600 x 600 figures as PNG and the five tables as CSV, Deflate). Goals on the
+// project machine: CSV under 0.25 s, archive under 1.0 s; "bytes" counts what reaches the disk.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../tests/figure/sample_figure.h"
+#include "engine/analysis_tables.h"
+#include "export/csv_table.h"
+#include "export/default_names.h"
+#include "export/results_archive.h"
+#include "export/zip_archive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ex = tarvek::exporting;
+using tarvek::engine::RunInputs;
+using tarvek::engine::RunResults;
+
+RunResults results_at(int n) {
+  RunInputs in;
+  in.p = 15;
+  in.q = 35;
+  in.n = n;
+  in.uauc = 0.51;
+  in.f1 = 0.65;
+  in.h1 = 0.75;
+  return tarvek::engine::calc_results(in, {});
+}
+
+fs::path bench_path(const std::string& name) {
+  return fs::temp_directory_path() / ("tarvek-bench-" + std::to_string(::getpid()) + "-" + name);
+}
+
+void BM_csv_out_field(benchmark::State& state) {
+  const RunResults r = results_at(static_cast<int>(state.range(0)));
+  const fs::path path = bench_path("out_field.csv");
+  for (auto _ : state) ex::write_csv_file(r.out_field, path, ex::LineEnd::lf);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+  fs::remove(path);
+}
+BENCHMARK(BM_csv_out_field)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_save_zip(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const RunResults r = results_at(n);
+  // Figures of the kind the ROC plots draw: a square field of (N + 1)^2, curves, legend, colour bar.
+  const tarvek::figure::Figure fig1 = tarvek::figure::sample::roc_like(n);
+  const tarvek::figure::Figure fig2 = tarvek::figure::sample::roc_like(n, true);
+  const std::vector<ex::ZipEntry> entries = ex::results_zip_entries(
+      fig1, ex::roc_curve_name(15, 35), fig2, ex::plot_f1h1_name(0.65, 0.75), r, ex::LineEnd::lf);
+  const fs::path chosen = bench_path("results.zip");
+  fs::path archive;
+  for (auto _ : state) archive = ex::save_zip_archive(chosen, entries);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(archive));
+  fs::remove(archive);
+}
+BENCHMARK(BM_save_zip)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Atomic file: a file written under a temporary name in its target's folder and renamed over the
+// target only when complete. Used by the figure saves and by the export of tables and archives.
+// Guarantees: the target is either left as it was or replaced whole; every failure removes the
+// temporary file and throws FileError naming the target and the system's reason.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tarvek::files {
+
+class FileError : public std::runtime_error {
+ public:
+  // what(): Cannot write "<path>": <reason>
+  FileError(std::filesystem::path path, std::string reason);
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string reason_;
+};
+
+// One file on its way to `target`. Bytes go to a fresh temporary file beside the target (same
+// folder, so the final rename never crosses file systems); commit() makes them the target. An
+// object destroyed before commit() removes its temporary file and leaves the target untouched.
+// After any failure the temporary file is already gone and the object accepts no further calls.
+class AtomicFile {
+ public:
+  // Creates the temporary file, with the mode a plain create would give under the current umask.
+  explicit AtomicFile(std::filesystem::path target);
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&&) = delete;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  void write(std::string_view bytes);
+  // Forces the bytes to the disk and closes the temporary file; only the rename is left.
+  void finish();
+  // finish() when not yet done, then renames the temporary file over the target.
+  void commit();
+
+  const std::filesystem::path& target() const noexcept { return target_; }
+
+ private:
+  enum class Stage { writing, finished, done };
+  [[noreturn]] void fail(int error_number);
+  void discard() noexcept;
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  Stage stage_ = Stage::done;
+};
+
+// Writes `bytes` as the whole new content of `target`, atomically as above.
+void write_file(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace tarvek::files

@@ -1,0 +1,138 @@
+#include "files/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "support/file_size_limit.h"
+#include "support/temp_folder.h"
+
+namespace tarvek::files {
+namespace {
+
+namespace fs = std::filesystem;
+class AtomicFileTest : public tarvek::testing::TempFolder {};
+
+// Runs `write` and expects a FileError naming `target` and the system's reason for `err`.
+template <class F>
+void expect_file_error(F&& write, const fs::path& target, int err) {
+  try {
+    write();
+    ADD_FAILURE() << "no error for " << target;
+  } catch (const FileError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("\"" + target.string() + "\""), std::string::npos) << what;
+    EXPECT_NE(what.find(std::strerror(err)), std::string::npos) << what;
+    EXPECT_EQ(e.path(), target);
+    EXPECT_EQ(e.reason(), std::strerror(err));
+  }
+}
+
+TEST_F(AtomicFileTest, WriteFileReplacesTheTargetWholeAndLeavesNothingElse) {
+  write_text(dir_ / "t.csv", std::string(100000, 'x'));
+  write_file(dir_ / "t.csv", "a,b\n1,2\n");
+  EXPECT_EQ(read_all(dir_ / "t.csv"), "a,b\n1,2\n");
+  EXPECT_EQ(names_in(), std::set<std::string>{"t.csv"});
+
+  write_file(dir_ / "empty", "");
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "empty"));
+  EXPECT_EQ(fs::file_size(dir_ / "empty"), 0u);
+}
+
+TEST_F(AtomicFileTest, FilesGetTheModeOfAPlainCreate) {
+  const mode_t old = ::umask(027);
+  write_file(dir_ / "f", "x");
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFileTest, PiecesAppearOnlyAtCommit) {
+  write_text(dir_ / "t", "old");
+  {
+    AtomicFile file(dir_ / "t");
+    file.write("new ");
+    file.write("text");
+    EXPECT_EQ(read_all(dir_ / "t"), "old") << "the target is untouched while writing";
+    EXPECT_EQ(names_in().size(), 2u) << "the temporary file lies beside the target";
+    file.commit();
+  }
+  EXPECT_EQ(read_all(dir_ / "t"), "new text");
+  EXPECT_EQ(names_in(), std::set<std::string>{"t"});
+}
+
+TEST_F(AtomicFileTest, AbandonedFileLeavesTheTargetAndNoTemporary) {
+  write_text(dir_ / "t", "old");
+  {
+    AtomicFile file(dir_ / "t");
+    file.write("half");
+    file.finish();
+  }
+  {
+    AtomicFile file(dir_ / "never");
+    file.write("half");
+  }
+  EXPECT_EQ(read_all(dir_ / "t"), "old");
+  EXPECT_EQ(names_in(), std::set<std::string>{"t"});
+}
+
+TEST_F(AtomicFileTest, FolderThatCannotExistFailsForEveryUser) {
+  // A folder below a regular file cannot exist, whatever the rights.
+  write_text(dir_ / "plain", "");
+  const fs::path target = dir_ / "plain" / "t.csv";
+  expect_file_error([&] { write_file(target, "x"); }, target, ENOTDIR);
+  expect_file_error([&] { write_file(dir_ / "missing" / "t.csv", "x"); }, dir_ / "missing" / "t.csv", ENOENT);
+  EXPECT_EQ(names_in(), std::set<std::string>{"plain"});
+}
+
+TEST_F(AtomicFileTest, TargetTakenByAFolderFailsAtTheRename) {
+  fs::create_directory(dir_ / "taken");
+  write_text(dir_ / "taken" / "inside", "kept");
+  expect_file_error([&] { write_file(dir_ / "taken", "x"); }, dir_ / "taken", EISDIR);
+  EXPECT_EQ(names_in(), std::set<std::string>{"taken"});
+  EXPECT_EQ(read_all(dir_ / "taken" / "inside"), "kept");
+}
+
+TEST_F(AtomicFileTest, FullDiskKeepsTheEarlierFileAndRemovesTheTemporary) {
+  write_text(dir_ / "t", "earlier");
+  {
+    AtomicFile file(dir_ / "t");
+    tarvek::testing::FileSizeLimit limit(4096);
+    expect_file_error([&] { file.write(std::string(10000, 'x')); }, dir_ / "t", EFBIG);
+    EXPECT_THROW(file.write("more"), std::logic_error) << "a failed file takes no more bytes";
+    EXPECT_THROW(file.commit(), std::logic_error);
+  }
+  EXPECT_EQ(read_all(dir_ / "t"), "earlier");
+  EXPECT_EQ(names_in(), std::set<std::string>{"t"});
+}
+
+TEST_F(AtomicFileTest, NoFileNameIsRefused) {
+  for (const fs::path& p : {dir_ / "", dir_ / ".", dir_ / ".."})
+    EXPECT_THROW(AtomicFile{p}, FileError) << p;
+  EXPECT_TRUE(names_in().empty());
+}
+
+TEST_F(AtomicFileTest, LongNamesStillGetATemporaryName) {
+  const std::string name(250, 'n');
+  write_file(dir_ / name, "x");
+  EXPECT_EQ(names_in(), std::set<std::string>{name});
+}
+
+TEST_F(AtomicFileTest, MovedFileKeepsOneOwnerOfTheTemporary) {
+  AtomicFile first(dir_ / "t");
+  first.write("moved ");
+  AtomicFile second(std::move(first));
+  second.write("whole");
+  second.commit();
+  EXPECT_EQ(read_all(dir_ / "t"), "moved whole");
+  EXPECT_EQ(names_in(), std::set<std::string>{"t"});
+}
+
+}  // namespace
+}  // namespace tarvek::files
