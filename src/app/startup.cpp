@@ -81,7 +81,7 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   return app_ptr;
 }
 
-int run_application(int, char**) {
+int run_application(int argc, char** argv) {
   try {
     tk::Interp interp(true);
     Platform os = running_platform();
@@ -91,6 +91,7 @@ int run_application(int, char**) {
     BrowserLauncher launcher(os);
     // The macOS button kit is not available to this build: standard style.
     auto app = build_main_window(interp, os, false, dialogs, launcher);
+    if (argc > 0) app->started_as = argv[0];
     Tk_MainLoop();
     return 0;
   } catch (const std::exception& e) {
