@@ -25,9 +25,10 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string os_reason(int err) { return std::strerror(err); }
 
+// Plain strings: moving them cannot throw, so a written file is always recorded.
 struct Staged {
-  fs::path temp;
-  fs::path final_path;
+  std::string temp;
+  std::string final_path;
 };
 
 void remove_all(const std::vector<Staged>& staged) {
@@ -35,14 +36,16 @@ void remove_all(const std::vector<Staged>& staged) {
 }
 
 // Writes `bytes` under a fresh temporary name in the folder of `final_path`.
-// Returns 0 and the name, or the errno of the step that failed.
+// Returns 0 and the names, or the errno of the step that failed (and no file).
+// Everything that allocates happens before the file exists; from there on
+// only system calls run until the names move into `out`.
 int stage(const OutputFile& file, Staged& out) {
   fs::path folder = file.path.parent_path();
   if (folder.empty()) folder = ".";
   std::string name = (folder / ("." + file.path.filename().string() + ".XXXXXX")).string();
+  std::string final_path = file.path.string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
-  out = {name, file.path};
   // mkstemp makes owner-only files; give the file the mode a plain create would.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -77,6 +80,8 @@ int stage(const OutputFile& file, Staged& out) {
     ::unlink(name.c_str());
     return err;
   }
+  out.temp = std::move(name);
+  out.final_path = std::move(final_path);
   return 0;
 }
 
@@ -91,7 +96,9 @@ fs::path save_target(const fs::path& path) {
   return path;
 }
 
-void save(const Figure& figure, const fs::path& path) {
+namespace {
+
+void save_files(const Figure& figure, const fs::path& path) {
   const fs::path name = path.filename();
   if (name.empty() || name == "." || name == "..") fail(path, "no file name given");
   const fs::path target = save_target(path);
@@ -104,18 +111,28 @@ void save(const Figure& figure, const fs::path& path) {
   std::vector<OutputFile> files;
   try {
     files = format->write(figure, target);
+  } catch (const std::bad_alloc&) {
+    fail(target, "not enough memory");
   } catch (const std::exception& e) {
     fail(target, e.what());
   }
 
   std::vector<Staged> staged;
+  staged.reserve(files.size());  // so that recording a written file cannot throw
   for (const OutputFile& file : files) {
     Staged s;
-    if (const int err = stage(file, s)) {
+    int err = 0;
+    try {
+      err = stage(file, s);
+    } catch (...) {
+      remove_all(staged);
+      throw;
+    }
+    if (err != 0) {
       remove_all(staged);
       fail(file.path, os_reason(err));
     }
-    staged.push_back(s);
+    staged.push_back(std::move(s));
   }
   // The target comes first in `files`; rename it last so that it never
   // names a file whose companions are missing.
@@ -127,6 +144,17 @@ void save(const Figure& figure, const fs::path& path) {
       for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].final_path.c_str());
       fail(staged[k].final_path, os_reason(err));
     }
+  }
+}
+
+}  // namespace
+
+void save(const Figure& figure, const fs::path& path) {
+  try {
+    save_files(figure, path);
+  } catch (const std::bad_alloc&) {
+    // Every file of the save is gone by now; only the message is left to make.
+    fail(path, "not enough memory");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "failing_allocator.h"
 #include "figure/image_codecs.h"
 #include "figure/save.h"
 #include "sample_figure.h"
@@ -199,6 +200,63 @@ TEST_F(SaveTest, FilesGetTheModeOfAPlainCreate) {
   struct stat st {};
   ASSERT_EQ(::stat((dir_ / "f.png").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Every allocation a save makes fails in turn, those inside the image
+// libraries' write callbacks (PNG, TIFF, the cairo streams) included: each
+// failure reaches the caller as a SaveError naming the file and the lack of
+// memory, and leaves no file behind.
+TEST_F(SaveTest, RunningOutOfMemoryAnywhereGivesSaveErrorAndNoFile) {
+  Figure f = small_figure();
+  f.width_in = 1.0;
+  f.height_in = 1.0;
+  // Short curves keep the count of allocations (and so of saves) small.
+  for (Artist& a : f.plot.artists) {
+    if (auto* line = std::get_if<Polyline>(&a)) {
+      line->x.resize(std::min<std::size_t>(line->x.size(), 8));
+      line->y.resize(line->x.size());
+    }
+  }
+  for (const char* name : {"f.png", "f.tif", "f.jpg", "f.pdf", "f.svg", "f.eps", "f.pgf", "f.raw"}) {
+    const fs::path target = dir_ / name;
+    save(f, target);  // first-use caches fill here, so the counts below repeat
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    testing::arm_allocation_failure(-1);
+    save(f, target);
+    const long total = testing::disarm_allocation_failure().allocations;
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    ASSERT_GT(total, 0) << name;
+    int failures = 0;
+    for (long n = 0; n < total; ++n) {
+      testing::arm_allocation_failure(n);
+      std::string what;
+      try {
+        save(f, target);
+      } catch (const SaveError& e) {
+        testing::disarm_allocation_failure();
+        what = e.what();
+      } catch (...) {
+        testing::disarm_allocation_failure();
+        ADD_FAILURE() << name << ": allocation " << n << " escaped save() as another exception";
+        continue;
+      }
+      const testing::AllocationCount c = testing::disarm_allocation_failure();
+      if (what.empty()) {
+        EXPECT_FALSE(c.failed) << name << ": allocation " << n << " failed, yet save() reported success";
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        continue;
+      }
+      ++failures;
+      EXPECT_NE(what.find(target.string()), std::string::npos) << what;
+      EXPECT_NE(what.find("not enough memory"), std::string::npos) << name << " at " << n << ": " << what;
+      EXPECT_TRUE(names_in(dir_).empty()) << name << ": a file stayed after allocation " << n << " failed";
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(failures, 0) << name;
+  }
 }
 
 }  // namespace
