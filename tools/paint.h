@@ -1,6 +1,7 @@
 // Paint helpers of the generator: colours from hex words, text with pango markup, arrows.
 // Used by the guide picture, the logo and the toolbar icons.
-// Guarantees: every helper leaves the context's path empty and its state as it found it, colour aside.
+// Guarantees: every helper leaves the context's path empty; each sets the colour (and the arrow its
+// line width) it draws with.
 #pragma once
 
 #include <cairo.h>
