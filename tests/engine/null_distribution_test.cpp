@@ -170,6 +170,7 @@ TEST(NullDistributionExact, OneAgainstOne) {
   EXPECT_EQ(calc_p_value(d, 1.0), 0.0);
   EXPECT_EQ(calc_p_value(d, 0.5), 0.0);
   EXPECT_EQ(calc_p_value(d, 0.0), 0.5);
+  EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
 }
 
 TEST(NullDistributionExact, TenAgainstTen) {
@@ -191,7 +192,9 @@ TEST(NullDistributionExact, TenAgainstTen) {
     EXPECT_EQ(calc_p_value(d, a), 1 - d.cdf[101]) << a;
     EXPECT_NEAR(calc_p_value(d, a), 0.9999946, 5e-8) << a;
   }
-  EXPECT_EQ(calc_p_value(d, nan), 0.0);
+  // An AUC that is not a number has no p-value, never a significant one.
+  EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
+  EXPECT_TRUE(std::isnan(calc_p_value(d, -nan)));
 }
 
 TEST(NullDistributionExact, TwentyNineAgainstTwentyNineIsTheLargestExactCase) {
@@ -240,7 +243,8 @@ TEST(NullDistributionLookup, BisectionFindsTheIndexOfTheScan) {
   for (auto [p, q] : counts) {
     SCOPED_TRACE("P = " + std::to_string(p) + ", Q = " + std::to_string(q));
     const auto d = calc_null_distribution(p, q);
-    std::vector<double> probes = {nan, -nan, inf, -inf, -0.3, -0.0, 0.0, 1.0, 1.2, 0.5,
+    for (double a : {nan, -nan}) EXPECT_TRUE(std::isnan(calc_p_value(d, a)));
+    std::vector<double> probes = {inf, -inf, -0.3, -0.0, 0.0, 1.0, 1.2, 0.5,
                                   std::numeric_limits<double>::denorm_min(), 1.0 - 1.0 / (p * q)};
     for (int i = 1; i <= p * q + 1; ++i) {
       const double g = d.auc1[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,17 @@ TEST_F(FileRow, PressTakesTheFileIntoTheRow) {
   EXPECT_EQ(app().state.ifault, 0);
   ASSERT_TRUE(app().results.tables.has_value());
   EXPECT_TRUE(app().results.tables->area.has_value());
+}
+
+TEST_F(FileRow, AMissingValueGivesNoPValueWithTheExactDistribution) {
+  set_entry(w::Positives_entry, "10");
+  set_entry(w::Negatives_entry, "10");  // exact distribution
+  set_entry(w::file_entry, write("gap.csv", "0.1,0.4\n0.3,\n"));
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(app().results.tables->PVAUC_file.has_value());
+  EXPECT_TRUE(std::isnan(*app().results.tables->PVAUC_file));
+  EXPECT_EQ(call({w::Results_pad, "get", "15.0", "15.end"}), "nan");  // p-value of the file's AUC
+  EXPECT_EQ(call({w::Results_pad, "get", "17.0", "17.end"}), "nan");  // the file's AUC
 }
 
 TEST_F(FileRow, FailedReadingIsNonCriticalAndTheLabelStaysRed) {
