@@ -22,7 +22,8 @@ void run_decision(App& app);
 void calc_n_plot(App& app);
 // Adds `steps` to the progress bar and lets Tk redraw (idle tasks only).
 void report_progress(App& app, std::int64_t steps);
-// Stores the view style; once a run has drawn, runs again.
+// Stores the view style; runs again once a run has drawn, unless the last
+// press ended at fault level 2.
 void toggle_view(App& app, const std::string& view_style);
 
 }  // namespace tarvek::app
