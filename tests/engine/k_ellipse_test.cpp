@@ -68,9 +68,11 @@ TEST(KEllipse, PointAndItsMirrorThroughTheCentreShareTheEllipse) {
     }
 }
 
-// Bit-exact values, checked against a separate transcription of every
-// formula in its written grouping: a difference in the last bit means an
-// operation was regrouped, contracted or reordered.
+// Bit-exact values from tests/engine/reference/bit_exact_values.py, an
+// independent transcription of every formula in its written grouping (run it
+// with python3 to print them; CTest checks them as engine_reference_values).
+// A difference in the last bit means an operation was regrouped, contracted
+// or reordered.
 TEST(KEllipse, FormulasKeepTheirGroupingBitForBit) {
   struct Row {
     std::int64_t p, q;

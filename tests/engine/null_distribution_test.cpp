@@ -112,7 +112,8 @@ TEST(NullDistributionExact, EveryExactCaseHasTheBinomialTotalAndConsistentArrays
 // The critical AUC of level L is the smallest grid AUC a with
 // Pr(AUC <= a) >= L, computed here in exact whole numbers. Where that
 // probability meets L exactly, the doubles accumulated by repeated
-// subtraction decide; those ties are pinned below.
+// subtraction decide; those ties are pinned below, as derived (from counts
+// made another way) by tests/engine/reference/bit_exact_values.py.
 TEST(NullDistributionExact, CriticalAucsMatchExactCumulativeCounts) {
   struct Tie {
     int p, q, level;
@@ -217,7 +218,9 @@ TEST(NullDistributionNormal, DefaultCounts) {
   EXPECT_NEAR(calc_p_value(d, 0.51), 0.4557512, 5e-8);
   EXPECT_EQ(calc_p_value(d, 0.5), 0.5);
   EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
-  // Bit-exact, checked against a separate transcription of the formulas.
+  // Bit-exact. The values come from tests/engine/reference/bit_exact_values.py,
+  // an independent transcription of the formulas in Python; run it with
+  // python3 to print them (CTest runs it with --check as engine_reference_values).
   EXPECT_EQ(d.s, 0.089973541084243741);
   EXPECT_EQ(d.auccr[1], 0.61531009025356675);
   EXPECT_EQ(d.auccr[2], 0.64799747772947258);
