@@ -139,8 +139,8 @@ TEST(KEllipse, EllipseOrdinate) {
   EXPECT_NEAR(calc_ellipse_y(1.0, k10, 15, 35), 1.0106, 5e-5);
 }
 
-// Pass counts as the iteration is specified: at least two passes, stopping on
-// a change below a thousandth of the previous iterate.
+// Pass counts of the iteration: at least two passes, stopping on a change
+// below a thousandth of the previous iterate.
 TEST(KForAuc, CriticalTargetsOfSmallAndDefaultCounts) {
   struct Row {
     std::int64_t p, q;

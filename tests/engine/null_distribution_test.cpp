@@ -44,7 +44,8 @@ std::uint64_t binomial(int n, int k) {
   return c;
 }
 
-// The Part's lookup written as the scan it describes.
+// The p-value lookup written as a plain scan: cdf at the last index i >= 2
+// whose grid AUC is at least `a`, cdf[1] when there is none.
 double scan_p_value(const NullDistribution& d, double a) {
   double valy = d.cdf[1];
   for (std::int64_t i = 2; i <= d.p * d.q + 1; ++i)
