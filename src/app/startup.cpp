@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/browser_launcher.h"
+#include "app/input_panel.h"
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/results_panel.h"

@@ -2,7 +2,6 @@
 
 #include "app/main_window.h"
 #include "app/widgets.h"
-#include "inputs/data_file_step.h"
 #include "inputs/middle_elision.h"
 #include "inputs/normal_colour.h"
 #include "inputs/text_space.h"
@@ -108,7 +107,7 @@ void delete_entered_file_fun(app::App& app) {
   app.tk.call({"button", w::delete_entered_file, "-text", "x"});
 }
 
-void data_file_step(app::App& app) {
+void load_data_file(app::App& app) {
   auto& s = app.state;
   const std::string text = app.tk.call({w::file_entry, "get"});
   if (!trim_space(text).empty()) {

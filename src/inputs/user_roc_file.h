@@ -1,5 +1,5 @@
 // User ROC data file: the reader that turns the user's text file of points
-// into UserRocData. Used by the data-file step of a press; no Tk, streaming,
+// into UserRocData. Used when a press loads the data file; no Tk, streaming,
 // so it is fast on large files. Guarantees: a failure carries one message.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The data-file row through the real window: the Browse dialog, typed paths,
-// the loaded-file label and "x" button, and the data-file step of a press.
+// the loaded-file label and "x" button, and the loading of the file on a press.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 
 #include "app/widgets.h"
 #include "inputs/data_file_row.h"
-#include "inputs/data_file_step.h"
 #include "support/gui_fixture.h"
 
 namespace tarvek::inputs {
