@@ -1,5 +1,5 @@
-// The input panel: help labels, entries, the resolution scale, the file row,
-// the Browse, Plot and Save buttons, and the watchers on the input variables.
+#include "app/input_panel.h"
+
 #include <string>
 
 #include "app/kit_button.h"

@@ -251,8 +251,35 @@ TEST(DataAuc, AreaAndItsPValueComeOnlyWithPoints) {
   const auto exact = calc_null_distribution(10, 10);
   EXPECT_EQ(calc_p_value(exact, 1.0), 0.0);
   EXPECT_EQ(calc_p_value(exact, 0.0), 1 - exact.cdf[101]);
-  EXPECT_EQ(calc_p_value(exact, nan), 0.0);
+  EXPECT_TRUE(std::isnan(calc_p_value(exact, nan)));
   EXPECT_TRUE(std::isnan(calc_p_value(calc_null_distribution(15, 35), nan)));
+}
+
+// An AUC that is not a number has no p-value in either regime, in every
+// table that carries one.
+TEST(CalcResults, ANanAucHasANanPValueEverywhere) {
+  for (auto [p, q] : {std::pair<std::int64_t, std::int64_t>{10, 10}, {15, 35}}) {
+    SCOPED_TRACE("P = " + std::to_string(p) + ", Q = " + std::to_string(q));
+    RunInputs in = inputs(p, q, 2);
+    in.raw_data = UserRocData::points({0.2, nan}, {0.6, 0.9});
+    const auto with_data = run(in);
+    ASSERT_TRUE(with_data.PVAUC_file.has_value());
+    EXPECT_TRUE(std::isnan(*with_data.PVAUC_file));
+
+    in = inputs(p, q, 2);
+    in.uauc = nan;
+    const auto user_auc = run(in);
+    EXPECT_TRUE(std::isnan(user_auc.valys));
+    EXPECT_TRUE(std::isnan(user_auc.out_p.doubles("p_Value")[0]));
+
+    in = inputs(p, q, 2);
+    in.f1 = nan;
+    const auto point = run(in);
+    EXPECT_TRUE(std::isnan(point.mauc));
+    EXPECT_TRUE(std::isnan(point.mvals));
+    EXPECT_TRUE(std::isnan(point.out_F1H1.doubles("p_Value")[0]));
+    for (double z : point.out_field.doubles("z")) ASSERT_FALSE(std::isnan(z));
+  }
 }
 
 TEST(CalcResults, InputsOutOfRangeAreErrors) {
