@@ -79,7 +79,8 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   return app_ptr;
 }
 
-int run_application(int, char**) {
+int run_application(int argc, char** argv) {
+  tk::init_tcl(argc > 0 ? argv[0] : nullptr);
   try {
     tk::Interp interp(true);
     Platform os = running_platform();

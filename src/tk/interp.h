@@ -22,6 +22,12 @@ class TclError : public std::runtime_error {
 // One word of a Tk call; every word becomes one Tcl object.
 using Words = std::vector<std::string>;
 
+// Starts Tcl for this process: gives it the program's path (`argv0`, may be
+// null) and lets it take the encoding of file names from the locale. Only the
+// first call counts; every Interp makes one (without the path) first, so no
+// interpreter can run with Tcl's ISO 8859-1 default.
+void init_tcl(const char* argv0);
+
 class Interp {
  public:
   // Creates the interpreter, runs Tcl_Init and, when `with_tk`, Tk_Init

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "tk/interp.h"
 #include "tk/photo.h"
 
+namespace fs = std::filesystem;
 namespace tk = tarvek::tk;
 
 namespace {
@@ -173,6 +177,25 @@ TEST(TkTeardown, HandlesAndInterpretersGoInEitherOrder) {
       interp.reset();
     }
   }
+}
+
+// Tcl must encode file names in the locale's encoding (UTF-8 here, as on the
+// user's desktop), or a name with letters beyond ASCII misses its file.
+class TkEncoding : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir.parent_path()); }
+  const fs::path dir = fs::temp_directory_path() / ("tarvek_encoding_" + std::to_string(::getpid())) / "données";
+};
+
+TEST_F(TkEncoding, FileNamesBeyondAsciiReachTheFileSystemIntact) {
+  std::ofstream(dir / "точки é.csv") << "0.1,0.2\n";
+  tk::Interp interp{false};
+  EXPECT_EQ(interp.call({"encoding", "system"}), "utf-8");
+  EXPECT_EQ(interp.call({"file", "exists", (dir / "точки é.csv").string()}), "1");
+  std::string listed;
+  EXPECT_TRUE(interp.try_call({"glob", "-directory", dir.string(), "-tails", "*"}, &listed)) << listed;
+  EXPECT_EQ(tk::split_list(interp, listed), (std::vector<std::string>{"точки é.csv"}));
 }
 
 }  // namespace
