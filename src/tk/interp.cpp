@@ -40,13 +40,18 @@ void init_tcl(const char* argv0) {
   });
 }
 
-Interp::Interp(bool with_tk) {
+Interp::Interp(bool with_tk, const std::string& app_name) {
   init_tcl(nullptr);
   interp_ = Tcl_CreateInterp();
   if (Tcl_Init(interp_) != TCL_OK) {
     std::string msg = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
     throw TclError("Tcl could not start: " + msg);
+  }
+  if (with_tk && !app_name.empty()) {
+    // Tk_Init takes its options from argv, as a wish command line would.
+    Tcl_SetVar2(interp_, "argv", nullptr, list({"-name", app_name}).c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2(interp_, "argc", nullptr, "2", TCL_GLOBAL_ONLY);
   }
   if (with_tk && Tk_Init(interp_) != TCL_OK) {
     std::string msg = Tcl_GetStringResult(interp_);

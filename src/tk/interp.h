@@ -31,8 +31,10 @@ void init_tcl(const char* argv0);
 class Interp {
  public:
   // Creates the interpreter, runs Tcl_Init and, when `with_tk`, Tk_Init
-  // (which needs a display).
-  explicit Interp(bool with_tk = true);
+  // (which needs a display). A non-empty `app_name` is the name Tk registers
+  // (`tk appname`, `send`, the X resource name); the main window's class is
+  // that name with a capital first letter. Empty: Tk's default, "tk".
+  explicit Interp(bool with_tk = true, const std::string& app_name = {});
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +73,15 @@ TEST_F(MainWindow, GraphInterpretationPressedTwiceLeavesOneWindow) {
   EXPECT_EQ(count_windows(), 0);
   call({w::graph_interpretation_button, "invoke"});
   EXPECT_EQ(count_windows(), 1);
+}
+
+// Desktops group and label windows by class and name (a .desktop entry's
+// StartupWMClass); `send` and `winfo interps` know the application by name.
+TEST_F(MainWindow, IsNamedTarvekWithTheClassTarvek) {
+  EXPECT_EQ(call({"winfo", "class", "."}), "Tarvek");
+  const std::string name = call({"tk", "appname"});
+  EXPECT_THAT(name, ::testing::MatchesRegex("tarvek( #[0-9]+)?"));  // numbered when taken
+  EXPECT_THAT(tarvek::tk::split_list(tk(), call({"winfo", "interps"})), ::testing::Contains(name));
 }
 
 class KitStyleWindow : public GuiFixture {

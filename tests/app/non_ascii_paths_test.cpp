@@ -106,7 +106,7 @@ class NonAsciiPaths : public ::testing::Test {
     fs::remove_all(top_);
   }
   void build_window() {
-    interp_ = std::make_unique<tk::Interp>(true);
+    interp_ = make_interpreter();
     dialogs_ = std::make_unique<RealOpenDialog>(*interp_);
     app_ = build_main_window(*interp_, Platform::linux_os, false, *dialogs_, launcher_);
     interp_->set_var(w::iv_slider, "5");  // small runs

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -135,6 +136,20 @@ TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
   EXPECT_EQ(interp.call({"image", "height", "pic"}), "2");
   EXPECT_EQ(interp.call({"pic", "get", "1", "0"}), "0 255 0");
   EXPECT_EQ(interp.call({"pic", "get", "1", "1"}), "10 20 30");
+}
+
+TEST(TkName, TheApplicationNameGivesTheMainWindowsClass) {
+  const struct {
+    std::string name;
+    const char* app_name;  // Tk numbers a name already taken on the display
+    const char* window_class;
+  } cases[] = {{"", "^tk( #[0-9]+)?$", "Tk"}, {"sample", "^sample( #[0-9]+)?$", "Sample"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::Interp interp(true, c.name);
+    EXPECT_THAT(interp.call({"tk", "appname"}), ::testing::MatchesRegex(c.app_name));
+    EXPECT_EQ(interp.call({"winfo", "class", "."}), c.window_class);
+  }
 }
 
 TEST(TkList, QuotesElementsAsOneWordEach) {
