@@ -81,9 +81,15 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   return app_ptr;
 }
 
+std::unique_ptr<tk::Interp> make_interpreter() {
+  return std::make_unique<tk::Interp>(true, application_name);
+}
+
 int run_application(int argc, char** argv) {
+  tk::init_tcl(argc > 0 ? argv[0] : nullptr);
   try {
-    tk::Interp interp(true);
+    auto interp_ptr = make_interpreter();
+    tk::Interp& interp = *interp_ptr;
     Platform os = running_platform();
     // Other Unix-like systems get the Linux values.
     if (os == Platform::other_os) os = Platform::linux_os;
