@@ -1,6 +1,8 @@
 #include "app_icon.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/k_ellipse.h"
 #include "engine/null_distribution.h"
@@ -28,8 +30,10 @@ figure::SquareField field(const engine::NullDistribution& dist) {
   // where rounding would speckle the exact p-values.
   for (int i = 0; i < lattice; ++i) f.x.push_back((i + 0.5) / lattice);
   for (int j = 0; j <= lattice; ++j) f.y.push_back(static_cast<double>(j) / lattice);
+  auto values = std::make_shared<std::vector<double>>();
   for (double x : f.x)
-    for (double y : f.y) f.values.push_back(engine::calc_p_value(dist, engine::calc_auc(x, y, P, Q)));
+    for (double y : f.y) values->push_back(engine::calc_p_value(dist, engine::calc_auc(x, y, P, Q)));
+  f.values = std::move(values);
   f.ramp = pvalue_ramp();
   return f;
 }

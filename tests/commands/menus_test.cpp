@@ -234,7 +234,7 @@ TEST_F(Menus, ViewAfterACriticalPressOnlyStoresTheStyle) {
       app().results.tables.reset();
       invoke(w::viewmenu, label);
       EXPECT_EQ(app().state.act_view_style, style);
-      EXPECT_FALSE(app().results.tables.has_value());
+      EXPECT_FALSE(app().results.tables != nullptr);
       EXPECT_EQ(app().state.p_old, 15);
       EXPECT_EQ(call({w::Results_pad, "get", "1.0", "end"}), results);
 
@@ -249,7 +249,7 @@ TEST_F(Menus, ViewAfterACriticalPressOnlyStoresTheStyle) {
     ASSERT_EQ(app().state.ifault, 0);
     app().results.tables.reset();
     invoke(w::viewmenu, view_entries[0][0]);
-    EXPECT_TRUE(app().results.tables.has_value());
+    EXPECT_TRUE(app().results.tables != nullptr);
   }
 }
 
