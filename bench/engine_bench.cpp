@@ -37,13 +37,16 @@ struct StepCounter {
   }
 };
 
+// As in the window, a run's results replace those of the run before, which
+// stay alive until the new ones are complete.
 void run(benchmark::State& state, std::int64_t p, std::int64_t q) {
   const RunInputs in = run_inputs(p, q, static_cast<int>(state.range(0)));
   StepCounter counter;
   const ProgressHook hook = counter.hook();
+  RunResults shown = calc_results(in, hook);
   for (auto _ : state) {
-    RunResults r = calc_results(in, hook);
-    benchmark::DoNotOptimize(r.out_field.columns.data());
+    shown = calc_results(in, hook);
+    benchmark::DoNotOptimize(shown.out_field.columns.data());
   }
   benchmark::DoNotOptimize(counter.steps);
 }
@@ -122,9 +125,10 @@ void out_field(benchmark::State& state, Lattice how) {
   options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n) : 0;
   StepCounter counter;
   const ProgressHook hook = counter.hook();
+  ResultTable shown = detail::make_out_field(dist, n, hook, options);
   for (auto _ : state) {
-    ResultTable t = detail::make_out_field(dist, n, hook, options);
-    benchmark::DoNotOptimize(t.columns.data());
+    shown = detail::make_out_field(dist, n, hook, options);
+    benchmark::DoNotOptimize(shown.columns.data());
   }
   state.SetLabel(options.kernel->name);
 }

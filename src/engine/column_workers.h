@@ -2,8 +2,8 @@
 // and helper threads, every finished column reported on the calling thread.
 // Used by the p-value lattice. Guarantees: report(c) once per column, in
 // column order, on the calling thread only, after work(c) has returned;
-// an exception from any work or report reaches the caller once every helper
-// has stopped.
+// an exception from any job reaches the caller once every helper has
+// stopped.
 #pragma once
 
 #include <atomic>
@@ -26,16 +26,24 @@ class ColumnStates {
   std::unique_ptr<std::atomic<int>[]> state_;
 };
 
-// work(worker, column, states): worker 0 is the calling thread, 1 ... helpers
-// the helper threads, so each can keep scratch space of its own.
-using ColumnWork = std::function<void(int worker, int column, const ColumnStates& states)>;
-using ColumnReport = std::function<void(int column)>;
+struct ColumnJobs {
+  // On the calling thread before any column is handed out (may be empty).
+  std::function<void()> prepare;
+  // Once, alongside prepare: on the first helper before it takes columns,
+  // or on the calling thread after prepare when there is no helper (may be
+  // empty).
+  std::function<void()> side_job;
+  // work(worker, column, states): worker 0 is the calling thread, 1 ...
+  // helpers the helper threads, so each can keep scratch space of its own.
+  std::function<void(int worker, int column, const ColumnStates& states)> work;
+  std::function<void(int column)> report;
+};
 
-// Runs work for the columns 0 ... count - 1, handed out in increasing order
-// to the calling thread and `helpers` helper threads (none: all on the
-// calling thread). The calling thread reports between its own columns every
-// column that is finished together with all before it, and at the end
-// waits for the rest.
-void run_columns(int count, int helpers, const ColumnWork& work, const ColumnReport& report);
+// Runs the jobs for the columns 0 ... count - 1, handed out in increasing
+// order to the calling thread and `helpers` helper threads (none: all on
+// the calling thread). The calling thread reports between its own columns
+// every column that is finished together with all before it, and at the
+// end waits for the rest and for the side job.
+void run_columns(int count, int helpers, const ColumnJobs& jobs);
 
 }  // namespace tarvek::engine::detail

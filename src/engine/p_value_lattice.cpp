@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,6 +60,23 @@ void fill_column(const KernelConstants& c, const LatticeKernel& kernel, int n, i
   for (int i = 0; i < fresh; ++i) z[s.fresh_row[i]] = s.fresh_z[i];
 }
 
+// x and y of every row: row ix·(N + 1) + iy holds (ix/N, iy/N). Every
+// column has the same y, and appending a column in bulk is faster than
+// appending its values one by one.
+void fill_points(int n, std::vector<double>& xs, std::vector<double>& ys) {
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  const double dn = static_cast<double>(n);
+  reserve_column(xs, side * side);
+  reserve_column(ys, side * side);
+  std::vector<double> column_x(side), column_y(side);
+  for (int iy = 0; iy <= n; ++iy) column_y[static_cast<std::size_t>(iy)] = static_cast<double>(iy) / dn;
+  for (int ix = 0; ix <= n; ++ix) {
+    std::fill(column_x.begin(), column_x.end(), static_cast<double>(ix) / dn);
+    xs.insert(xs.end(), column_x.begin(), column_x.end());
+    ys.insert(ys.end(), column_y.begin(), column_y.end());
+  }
+}
+
 ResultColumn doubles_column(std::string name, std::vector<double> v) { return {std::move(name), std::move(v)}; }
 
 }  // namespace
@@ -75,28 +93,26 @@ ResultTable make_out_field(const NullDistribution& dist, int n, const std::funct
   const LatticeKernel& kernel = options.kernel ? *options.kernel : best_kernel();
   const KernelConstants c = kernel_constants(dist);
   const std::size_t side = static_cast<std::size_t>(n) + 1;
-  const double dn = static_cast<double>(n);
-  std::vector<double> xs, ys, zs;
-  reserve_column(xs, side * side);
-  reserve_column(ys, side * side);
-  reserve_column(zs, side * side);
-  zs.resize(side * side);
   std::vector<ColumnScratch> scratch(static_cast<std::size_t>(options.helpers) + 1, ColumnScratch(side));
+  std::vector<double> xs, ys, zs;
 
-  const ColumnWork work = [&](int worker, int ix, const ColumnStates& states) {
+  // Fresh memory costs about as much as the arithmetic of the columns: the
+  // system zeroes every page before its first write. So the calling thread
+  // makes room for z while the first helper sets out x and y, which no
+  // column needs.
+  ColumnJobs jobs;
+  jobs.prepare = [&] {
+    reserve_column(zs, side * side);
+    zs.resize(side * side);
+  };
+  jobs.side_job = [&] { fill_points(n, xs, ys); };
+  jobs.work = [&](int worker, int ix, const ColumnStates& states) {
     fill_column(c, kernel, n, ix, states, zs.data(), scratch[static_cast<std::size_t>(worker)]);
   };
-  // x and y are appended here, on the calling thread, as each column is
-  // reported: they need no worker and keep their rows in order. Every
-  // column has the same y.
-  std::vector<double> column_y(side);
-  for (int iy = 0; iy <= n; ++iy) column_y[static_cast<std::size_t>(iy)] = static_cast<double>(iy) / dn;
-  const ColumnReport finished = [&](int ix) {
-    xs.insert(xs.end(), side, static_cast<double>(ix) / dn);
-    ys.insert(ys.end(), column_y.begin(), column_y.end());
+  jobs.report = [&](int) {
     if (report) report(n + 1);
   };
-  run_columns(n + 1, options.helpers, work, finished);
+  run_columns(n + 1, options.helpers, jobs);
 
   ResultTable t{"out_field", {}};
   t.columns.push_back(doubles_column("x", std::move(xs)));
