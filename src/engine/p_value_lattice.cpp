@@ -15,8 +15,10 @@ namespace tarvek::engine::detail {
 
 namespace {
 
-// Below this many points one thread finishes before a second would start.
-constexpr std::size_t threads_from_points = 20000;
+// Below this many points (N = 250) one thread is done before a second one
+// pays off: on a busy machine a thread can take milliseconds to be started
+// and joined.
+constexpr std::size_t threads_from_points = 251 * 251;
 constexpr int most_helpers = 7;
 
 // One worker's room for a column, made before the run: nothing is allocated

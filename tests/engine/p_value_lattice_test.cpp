@@ -123,6 +123,7 @@ TEST(PValueLattice, NormalCaseIsTheNaiveLatticeWithinTheTolerance) {
 TEST(PValueLattice, HelpersOnlyForLargeLattices) {
   EXPECT_EQ(lattice_helpers(1), 0);
   EXPECT_EQ(lattice_helpers(100), 0);
+  EXPECT_EQ(lattice_helpers(249), 0);
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   EXPECT_EQ(lattice_helpers(1000), cores > 1 ? std::min(cores - 1, 7) : 0);
 }
