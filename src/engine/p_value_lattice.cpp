@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <exception>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -98,8 +100,8 @@ ResultTable make_out_field(const NullDistribution& dist, int n, const std::funct
   std::vector<ColumnScratch> scratch(static_cast<std::size_t>(options.helpers) + 1, ColumnScratch(side));
   std::vector<double> xs, ys, zs;
 
-  // Fresh memory costs about as much as the arithmetic of the columns: the
-  // system zeroes every page before its first write. So the calling thread
+  // Writing fresh memory can cost as much as the columns' arithmetic: the
+  // system clears every page at its first write. So the calling thread
   // makes room for z while the first helper sets out x and y, which no
   // column needs.
   ColumnJobs jobs;
