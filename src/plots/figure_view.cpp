@@ -100,7 +100,6 @@ void prepare_pages(app::App& app) {
     v.drag_start.reset();
     v.layout = {};
     set_zoom_mode(app, i, false);
-    app.tk.call({v.photo, "blank"});
     set_readout(app, v, "");
     update_toolbar(app, i);
   }
@@ -138,8 +137,15 @@ void render_view(app::App& app, int index) {
   const auto [w, h] = canvas_size(app, index);
   v.rendering = false;
   v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
-  const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
-  tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  if (v.figure->background.a == 1.0) {
+    // Opaque: cairo's own pixels go to the photo image as they are.
+    figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
+      tk::put_argb32(app.tk, v.photo, pixels, pw, ph, stride);
+    });
+  } else {
+    const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
+    tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  }
   ++v.render_count;
 }
 
