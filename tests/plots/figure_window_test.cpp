@@ -255,6 +255,14 @@ TEST_F(FigureWindow, ToolbarToolsTooltipsAndReadoutFonts) {
       EXPECT_NE(option(path.c_str(), "-image"), "") << path;
     }
   }
+  // The longest readout (the earth view's) is shown whole beside the tools.
+  for (int i = 0; i < 2; ++i) {
+    event_at(i, "<Motion>", pixel_of(i, 0.304, 0.716));
+    call({"update", "idletasks"});
+    const std::string label = view(i).readout_label;
+    const int needed = std::stoi(call({"font", "measure", option(label.c_str(), "-font"), readout(i)}));
+    EXPECT_GE(std::stoi(call({"winfo", "width", label})), needed) << readout(i);
+  }
   // Figure 1's readout is smaller on Linux; figure 2's keeps the toolbar's font.
   EXPECT_EQ(call({"font", "actual", option(view(0).readout_label.c_str(), "-font"), "-size"}), "9");
   EXPECT_EQ(option(view(1).readout_label.c_str(), "-font"), "TkDefaultFont");
