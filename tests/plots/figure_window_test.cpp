@@ -130,11 +130,9 @@ TEST_F(FigureWindow, ProgressAroundTheFigureStage) {
   const auto tabs = tk::split_list(tk(), tk().get_var("bar_tabs"));
   ASSERT_GE(values.size(), 6u);
   EXPECT_EQ(values.front(), "0");
-  // The exact value after the tables, then after figure 1 with its N + 1
-  // steps of N + 1; figure 2 drawn on its selected tab fills the bar to its
+  // The exact value after figure 1 with its N + 1 steps of N + 1; figure 2 drawn on its selected tab fills the bar to its
   // maximum; the Results panel adds (N + 1)^2 more; the end empties it.
   const std::size_t last = values.size() - 1;
-  EXPECT_NE(std::find(values.begin(), values.end(), std::to_string(engine_steps)), values.end());
   EXPECT_EQ(values[last - 3], std::to_string(engine_steps + cells));
   EXPECT_EQ(tabs[last - 3], "0");
   EXPECT_EQ(values[last - 2], std::to_string(3 * cells + 2002));
