@@ -138,6 +138,24 @@ TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
   EXPECT_EQ(interp.call({"pic", "get", "1", "1"}), "10 20 30");
 }
 
+// Cairo's word order (0xAARRGGBB in native byte order), rows wider than the
+// image (stride), and the size of the photo following the latest put.
+TEST_F(TkLayer, PhotoTakesNativeArgbWordsWithAStride) {
+  std::vector<std::uint32_t> words = {0xFFFF0000u, 0xFF00FF00u, 0xDEADBEEFu,
+                                      0xFF0000FFu, 0xFF0A141Eu, 0xDEADBEEFu};
+  tk::put_argb32(interp, "argb", words.data(), 2, 2, 3);
+  EXPECT_EQ(interp.call({"image", "width", "argb"}), "2");
+  EXPECT_EQ(interp.call({"image", "height", "argb"}), "2");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "0"}), "255 0 0");
+  EXPECT_EQ(interp.call({"argb", "get", "1", "0"}), "0 255 0");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "1"}), "0 0 255");
+  EXPECT_EQ(interp.call({"argb", "get", "1", "1"}), "10 20 30");
+  std::vector<std::uint32_t> one = {0xFF102030u};
+  tk::put_argb32(interp, "argb", one.data(), 1, 1, 1);
+  EXPECT_EQ(interp.call({"image", "width", "argb"}), "1");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "0"}), "16 32 48");
+}
+
 TEST(TkName, TheApplicationNameGivesTheMainWindowsClass) {
   const struct {
     std::string name;
