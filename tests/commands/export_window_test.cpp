@@ -431,6 +431,21 @@ TEST_F(ExportWindow, AfterARefusedFirstPressEveryEnabledEntryFindsNothingToSave)
   EXPECT_TRUE(names_in(app_folder).empty());
 }
 
+// A run whose drawing failed keeps its tables but leaves both pages blank.
+TEST_F(ExportWindow, BlankPagesHaveNoFigureToSave) {
+  plot();
+  plots::prepare_pages(app());  // what a failed drawing leaves behind
+  invoke(w::submenu1, "ROC plot");
+  invoke(w::submenu2, "Save Plot (F₁, H₁) (.png)");
+  invoke(w::filemenu, "Save all (.zip)");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].message, "No plot to save");
+  EXPECT_EQ(dialogs.boxes[1].message, "No data to save");
+  EXPECT_TRUE(dialogs.save_requests.empty());
+  invoke(w::submenu2, "out_p (.csv)");  // the tables are still there
+  EXPECT_EQ(names_in(app_folder), std::set<std::string>{"out_p.csv"});
+}
+
 // ---------------------------------------------------------------------------
 // Direct saves.
 
