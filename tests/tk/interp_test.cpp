@@ -156,6 +156,34 @@ TEST_F(TkLayer, PhotoTakesNativeArgbWordsWithAStride) {
   EXPECT_EQ(interp.call({"argb", "get", "0", "0"}), "16 32 48");
 }
 
+// A window a closed dialog uncovered is drawn again at once; a press made
+// meanwhile waits for the event loop.
+TEST_F(TkLayer, DrawNowRedrawsUncoveredWindowsButLeavesInputQueued) {
+  interp.call({"frame", ".f", "-width", "200", "-height", "200"});
+  interp.call({"pack", ".f"});
+  interp.set_var("exposed", "0");
+  interp.set_var("pressed", "0");
+  interp.call({"bind", ".f", "<Expose>", "incr ::exposed"});
+  interp.call({"bind", ".f", "<ButtonPress-1>", "incr ::pressed"});
+  interp.call({"update"});
+  interp.call({"toplevel", ".cover", "-width", "100", "-height", "100"});
+  interp.call({"wm", "overrideredirect", ".cover", "1"});
+  interp.call({"wm", "geometry", ".cover",
+               "+" + interp.call({"winfo", "rootx", ".f"}) + "+" + interp.call({"winfo", "rooty", ".f"})});
+  interp.call({"update"});
+  interp.set_var("exposed", "0");
+
+  interp.call({"destroy", ".cover"});
+  interp.call({"event", "generate", ".f", "<ButtonPress-1>", "-when", "tail"});
+  interp.draw_now();
+  const std::string exposed = interp.get_var("exposed");
+  EXPECT_EQ(interp.get_var("pressed"), "0");
+  interp.process_events();
+  EXPECT_EQ(interp.get_var("pressed"), "1");
+  if (interp.get_var("exposed") == "0") GTEST_SKIP() << "this display keeps covered windows' contents";
+  EXPECT_NE(exposed, "0");
+}
+
 TEST(TkName, TheApplicationNameGivesTheMainWindowsClass) {
   const struct {
     std::string name;
