@@ -101,6 +101,7 @@ void calc_n_plot(App& app) {
     show_progress(app);
   } catch (const std::exception& e) {
     // The tables are in, but without figures the run is not complete: no snapshot.
+    plots::blank_pages(app);
     reset_progress(app);
     app.dialogs.error_box("Drawing Error", std::string("The figures could not be drawn: ") + e.what());
     return;

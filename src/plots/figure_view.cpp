@@ -106,6 +106,20 @@ void prepare_pages(app::App& app) {
   }
 }
 
+void blank_pages(app::App& app) {
+  for (FigureView& v : app.figure_views) {
+    if (!v.built) continue;
+    v.figure.reset();
+    v.pending.reset();
+    v.views.reset();
+    v.readout.reset();
+    v.layout = {};
+    app.tk.call({v.photo, "blank"});
+    set_readout(app, v, "");
+    update_toolbar(app, v.index);
+  }
+}
+
 std::pair<int, int> canvas_size(app::App& app, int index) {
   FigureView& v = view_of(app, index);
   int w = to_int(app.tk.call({"winfo", "width", v.canvas}));

@@ -46,6 +46,10 @@ struct FigureView {
 // picture down) and blanks both figures; later runs reuse the same widgets.
 void prepare_pages(app::App& app);
 
+// Empties both pages after a figure stage that failed: nothing is shown that
+// the readout and the save commands do not know.
+void blank_pages(app::App& app);
+
 // Starts drawing `figure` for page `index` on the render worker, at the
 // canvas's size in its home view; show_figure then only puts it on screen.
 void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);

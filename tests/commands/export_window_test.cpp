@@ -434,7 +434,8 @@ TEST_F(ExportWindow, AfterARefusedFirstPressEveryEnabledEntryFindsNothingToSave)
 // A run whose drawing failed keeps its tables but leaves both pages blank.
 TEST_F(ExportWindow, BlankPagesHaveNoFigureToSave) {
   plot();
-  plots::prepare_pages(app());  // what a failed drawing leaves behind
+  plots::blank_pages(app());  // what a failed drawing leaves behind
+  EXPECT_EQ(app().tk.call({app().figure_views[0].photo, "transparency", "get", "300", "300"}), "1");
   invoke(w::submenu1, "ROC plot");
   invoke(w::submenu2, "Save Plot (F₁, H₁) (.png)");
   invoke(w::filemenu, "Save all (.zip)");
