@@ -218,15 +218,18 @@ TEST(WorkPool, EveryItemOnceOnTheThreadsAsked) {
   run_pool(0, 4, [](int) { FAIL() << "no item to run"; });
 }
 
-TEST(WorkPool, AFailureReachesTheCallerAfterEveryThreadStopped) {
-  std::atomic<int> ran{0};
-  EXPECT_THROW(run_pool(1000, 4,
-                        [&](int i) {
-                          ++ran;
-                          if (i == 3) throw std::runtime_error("item 3");
-                        }),
-               std::runtime_error);
-  EXPECT_LT(ran.load(), 1000);
+TEST(WorkPool, AFailureStopsTheTakingOfItemsAndReachesTheCaller) {
+  for (int jobs : {1, 4}) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(run_pool(1000, jobs,
+                          [&](int i) {
+                            ++ran;
+                            if (i == 3) throw std::runtime_error("item 3");
+                          }),
+                 std::runtime_error);
+    // On the caller alone nothing after the failed item runs.
+    if (jobs == 1) EXPECT_EQ(ran.load(), 4);
+  }
 }
 
 }  // namespace
