@@ -228,7 +228,9 @@ TEST(WorkPool, AFailureStopsTheTakingOfItemsAndReachesTheCaller) {
                           }),
                  std::runtime_error);
     // On the caller alone nothing after the failed item runs.
-    if (jobs == 1) EXPECT_EQ(ran.load(), 4);
+    if (jobs == 1) {
+      EXPECT_EQ(ran.load(), 4);
+    }
   }
 }
 
