@@ -1,12 +1,18 @@
-// Engine benchmarks: one analysis run and the bare lattice it is built on.
-// BM_calc_results/1000 should stay within 1.3 x BM_lattice_floor/1000.
+// Engine benchmarks: one analysis run, each of its stages, and the bare
+// scalar lattice the run is measured against.
+// Goals at N = 1000 on two cores: BM_calc_results under 25 ms and at most
+// 0.3 x BM_lattice_floor. The stages are timed at N = 100 and N = 1000 for
+// an exact (P = Q = 10) and a normal (P = 15, Q = 35) case.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "engine/analysis_tables.h"
+#include "engine/curve_tables.h"
 #include "engine/k_ellipse.h"
+#include "engine/lattice_kernel.h"
 #include "engine/null_distribution.h"
+#include "engine/p_value_lattice.h"
 
 namespace {
 
@@ -23,24 +29,37 @@ RunInputs run_inputs(std::int64_t p, std::int64_t q, int n) {
   return in;
 }
 
+// Counts the steps, as the run control's bar would.
+struct StepCounter {
+  std::int64_t steps = 0;
+  ProgressHook hook() {
+    return [this](std::int64_t s) { steps += s; };
+  }
+};
+
+// As in the window, a run's results replace those of the run before, which
+// stay alive until the new ones are complete.
 void run(benchmark::State& state, std::int64_t p, std::int64_t q) {
   const RunInputs in = run_inputs(p, q, static_cast<int>(state.range(0)));
-  std::int64_t steps = 0;
-  const ProgressHook hook = [&steps](std::int64_t s) { steps += s; };
+  StepCounter counter;
+  const ProgressHook hook = counter.hook();
+  RunResults shown = calc_results(in, hook);
   for (auto _ : state) {
-    RunResults r = calc_results(in, hook);
-    benchmark::DoNotOptimize(r.out_field.columns.data());
+    shown = calc_results(in, hook);
+    benchmark::DoNotOptimize(shown.out_field.columns.data());
   }
-  benchmark::DoNotOptimize(steps);
+  benchmark::DoNotOptimize(counter.steps);
 }
 
 void BM_calc_results(benchmark::State& state) { run(state, 15, 35); }
-BENCHMARK(BM_calc_results)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calc_results)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_calc_results_exact(benchmark::State& state) { run(state, 10, 10); }
-BENCHMARK(BM_calc_results_exact)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calc_results_exact)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What every run must pay at least: one AUC and one p-value per point.
+// What every run paid before the lattice was shared and vectorised: one
+// scalar AUC and one p-value per point, on one thread. Kept as it is, the
+// yardstick for the goal.
 void BM_lattice_floor(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const NullDistribution dist = calc_null_distribution(15, 35);
@@ -56,9 +75,69 @@ void BM_lattice_floor(benchmark::State& state) {
 }
 BENCHMARK(BM_lattice_floor)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_null_distribution_exact(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(calc_null_distribution(29, 29));
+// The stages of one run. The second argument picks the counts: 0 the exact
+// case P = Q = 10, 1 the normal case P = 15, Q = 35.
+std::int64_t stage_p(const benchmark::State& state) { return state.range(1) == 0 ? 10 : 15; }
+std::int64_t stage_q(const benchmark::State& state) { return state.range(1) == 0 ? 10 : 35; }
+
+void BM_null_distribution(benchmark::State& state) {
+  const std::int64_t p = state.range(0), q = state.range(1);
+  for (auto _ : state) benchmark::DoNotOptimize(calc_null_distribution(p, q));
 }
-BENCHMARK(BM_null_distribution_exact);
+BENCHMARK(BM_null_distribution)->Args({10, 10})->Args({29, 29})->Args({15, 35});
+
+void BM_critical_ks(benchmark::State& state) {
+  const NullDistribution dist = calc_null_distribution(stage_p(state), stage_q(state));
+  for (auto _ : state) benchmark::DoNotOptimize(detail::critical_ks(dist));
+}
+BENCHMARK(BM_critical_ks)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_out_CL(benchmark::State& state) {
+  const NullDistribution dist = calc_null_distribution(stage_p(state), stage_q(state));
+  const auto kcr = detail::critical_ks(dist);
+  StepCounter counter;
+  const ProgressHook hook = counter.hook();
+  for (auto _ : state) benchmark::DoNotOptimize(detail::make_out_CL(kcr, dist.p, dist.q, hook));
+}
+BENCHMARK(BM_out_CL)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_out_k_F1H1(benchmark::State& state) {
+  const std::int64_t p = stage_p(state), q = stage_q(state);
+  StepCounter counter;
+  const ProgressHook hook = counter.hook();
+  for (auto _ : state) {
+    const double k = calc_k(0.65, 0.75, p, q);
+    benchmark::DoNotOptimize(detail::make_out_k_F1H1(k, p, q, hook));
+  }
+}
+BENCHMARK(BM_out_k_F1H1)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+// out_field with the scalar kernel on one thread (the formulas point by
+// point), with the widest kernel on one thread, and with the widest kernel
+// and the helper threads a run starts.
+enum class Lattice { scalar_one_thread, vector_one_thread, vector_shared };
+
+void out_field(benchmark::State& state, Lattice how) {
+  const int n = static_cast<int>(state.range(0));
+  const NullDistribution dist = calc_null_distribution(stage_p(state), stage_q(state));
+  detail::LatticeOptions options;
+  options.kernel = how == Lattice::scalar_one_thread ? &detail::scalar_kernel() : &detail::best_kernel();
+  options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n) : 0;
+  StepCounter counter;
+  const ProgressHook hook = counter.hook();
+  ResultTable shown = detail::make_out_field(dist, n, hook, options);
+  for (auto _ : state) {
+    shown = detail::make_out_field(dist, n, hook, options);
+    benchmark::DoNotOptimize(shown.columns.data());
+  }
+  state.SetLabel(options.kernel->name);
+}
+
+void BM_out_field_scalar(benchmark::State& state) { out_field(state, Lattice::scalar_one_thread); }
+void BM_out_field_vector(benchmark::State& state) { out_field(state, Lattice::vector_one_thread); }
+void BM_out_field(benchmark::State& state) { out_field(state, Lattice::vector_shared); }
+BENCHMARK(BM_out_field_scalar)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_out_field_vector)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_out_field)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

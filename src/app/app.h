@@ -32,6 +32,7 @@ struct App {
   Dialogs& dialogs;
   Launcher& launcher;
 
+  std::string started_as;  // the program's first command-line word (application folder)
   AnalysisState state;
   AnalysisResults results;
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.

@@ -12,8 +12,19 @@ extern char** environ;
 #endif
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tarvek::app {
+
+namespace {
+
+// Most openers hand the address over and end within a moment; one that
+// starts the browser itself lives as long as the browser, so the checks
+// thin out to one every few seconds.
+constexpr int first_reap_delay_ms = 50;
+constexpr int longest_reap_delay_ms = 4000;
+
+}  // namespace
 
 std::optional<OpenRequest> open_request(Platform os, const std::string& address, bool safari) {
   switch (os) {
@@ -91,7 +102,10 @@ std::optional<long> spawn_program(const std::vector<std::string>& argv) {
 
 BrowserLauncher::BrowserLauncher(Platform os, Starter start) : os_(os), start_(std::move(start)) {}
 
-BrowserLauncher::~BrowserLauncher() { reap_finished(); }
+BrowserLauncher::~BrowserLauncher() {
+  if (reap_timer_ != nullptr) Tcl_DeleteTimerHandler(reap_timer_);
+  reap_finished();
+}
 
 bool BrowserLauncher::open(const std::string& address, bool safari) {
   const auto request = open_request(os_, address, safari);
@@ -106,6 +120,8 @@ bool BrowserLauncher::start_here(const OpenRequest& request) {
       const auto pid = spawn_program(request.argv);
       if (!pid) return false;
       children_.push_back(*pid);
+      reap_delay_ms_ = first_reap_delay_ms;
+      watch_children();
       return true;
     }
     case OpenRequest::Way::shell_open:
@@ -120,13 +136,33 @@ bool BrowserLauncher::start_here(const OpenRequest& request) {
 
 void BrowserLauncher::reap_finished() {
 #if !defined(_WIN32)
-  // Openers usually hand over to the browser and end at once; collect them
-  // without ever waiting, so no zombie outlives the next launch.
+  // Only our own openers, by their ids, and never waiting: a child that has
+  // ended is collected, one still running stays on the list. An id the
+  // system no longer knows as our child is dropped.
   std::erase_if(children_, [](long pid) {
     int status = 0;
-    return waitpid(static_cast<pid_t>(pid), &status, WNOHANG) != 0;
+    pid_t got;
+    do {
+      got = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    return got != 0;
   });
 #endif
+}
+
+void BrowserLauncher::watch_children() {
+  if (children_.empty()) return;
+  if (reap_timer_ != nullptr) Tcl_DeleteTimerHandler(reap_timer_);
+  reap_timer_ = Tcl_CreateTimerHandler(reap_delay_ms_, &BrowserLauncher::on_reap_timer, this);
+}
+
+// Called by Tcl's event loop: a C frame, and nothing here can throw.
+void BrowserLauncher::on_reap_timer(ClientData launcher) {
+  auto* self = static_cast<BrowserLauncher*>(launcher);
+  self->reap_timer_ = nullptr;
+  self->reap_finished();
+  self->reap_delay_ms_ = std::min(self->reap_delay_ms_ * 2, longest_reap_delay_ms);
+  self->watch_children();
 }
 
 }  // namespace tarvek::app

@@ -3,6 +3,8 @@
 // Guarantees: the address is always one argument; no shell ever parses it.
 #pragma once
 
+#include <tcl.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,11 @@ std::optional<OpenRequest> open_request(Platform os, const std::string& address,
 // waiting for it. Returns its process id, or nothing when it could not start.
 std::optional<long> spawn_program(const std::vector<std::string>& argv);
 
+// Openers it starts itself are collected as they end, from a Tcl timer that
+// runs only while one is outstanding: no zombie is left behind, no SIGCHLD
+// handler is installed, and no other child of the process is ever waited for.
+// Starting an opener therefore needs Tcl set up in this thread (an
+// interpreter exists), and the collecting happens in Tcl's event loop.
 class BrowserLauncher : public Launcher {
  public:
   // Carries out one request; true when the opener was started.
@@ -49,10 +56,14 @@ class BrowserLauncher : public Launcher {
  private:
   bool start_here(const OpenRequest& request);
   void reap_finished();
+  void watch_children();
+  static void on_reap_timer(ClientData launcher);
 
   Platform os_;
   Starter start_;
   std::vector<long> children_;  // openers started here and not yet reaped
+  Tcl_TimerToken reap_timer_ = nullptr;
+  int reap_delay_ms_ = 0;       // grows while an opener keeps running
 };
 
 }  // namespace tarvek::app

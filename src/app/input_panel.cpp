@@ -1,6 +1,7 @@
-// The input panel: help labels, entries, the resolution scale, the file row,
-// the Browse, Plot and Save buttons, and the watchers on the input variables.
+#include "app/input_panel.h"
+
 #include <string>
+#include <utility>
 
 #include "app/kit_button.h"
 #include "app/main_window.h"
@@ -174,8 +175,15 @@ void build_inputs(App& app) {
                   "-orient", "horizontal", "-tickinterval", "100", "-variable", w::iv_slider, "-font",
                   tk::list({default_font_family(app), *app.select("7", "7", "10")})};
   tk::add_option(scale, "-length", app.select<int>(294, 294, 278));
+  // Tk's scale takes no focus by itself. With it, the arrow keys move it by
+  // its resolution, 1; Page Up/Down move it by 100 as Tk's Control+arrows do.
+  scale.insert(scale.end(), {"-takefocus", "1", "-bigincrement", "100"});
   app.tk.call(scale);
   app.tk.call({"grid", w::Resolution_Slider, "-row", "3", "-column", "0", "-columnspan", "14", "-sticky", "w"});
+  // Tab follows the stacking order of siblings: the scale comes after H₁.
+  app.tk.call({"raise", w::Resolution_Slider, w::H1_entry});
+  for (const auto& [key, event] : {std::pair{"<Prior>", "<<PrevPara>>"}, std::pair{"<Next>", "<<NextPara>>"}})
+    app.tk.call({"bind", w::Resolution_Slider, key, tk::list({"event", "generate", w::Resolution_Slider, event})});
 }
 
 void build_file_row(App& app) {

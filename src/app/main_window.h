@@ -1,6 +1,6 @@
 // Main window pieces: the fonts, the option database, the geometry, the
-// notebook, the strip under it, the input panel and the status strip.
-// Start-up calls them in its fixed order; each reads only the App.
+// notebook, the strip under it, the right-hand panel, the start picture and
+// the status strip. Start-up calls them in its fixed order.
 #pragma once
 
 #include <string>
@@ -18,13 +18,7 @@ void make_fonts(App& app);
 void build_notebook(App& app);
 void build_strip(App& app);
 void build_right_panel(App& app);
-void build_buttons_and_help_labels(App& app);
-void build_inputs(App& app);
-void build_file_row(App& app);
-void install_watchers(App& app);
 void show_start_picture(App& app);
-void bind_plot_press(App& app);
-void build_save_button(App& app);
 void build_status_strip(App& app);
 
 // The family Tk's default font resolves to ("TkDefaultFont" on macOS).

@@ -122,7 +122,10 @@ void calc_n_plot(App& app) {
 
 void toggle_view(App& app, const std::string& view_style) {
   app.state.act_view_style = view_style;
-  if (app.state.situation == 0) return;
+  // Before the first run, and after a press whose inputs were rejected as
+  // unusable, only the style is kept: the user was told nothing can be
+  // computed, so no run may go ahead with what those inputs left behind.
+  if (app.state.situation == 0 || app.state.ifault >= 2) return;
   calc_n_plot(app);
 }
 

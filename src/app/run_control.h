@@ -20,7 +20,8 @@ void run_decision(App& app);
 // One complete run. A stage that fails shows a "Calculation Error" box and
 // leaves the previous results, pages and snapshot in place.
 void calc_n_plot(App& app);
-// Stores the view style; once a run has drawn, runs again.
+// Stores the view style; runs again once a run has drawn, unless the last
+// press ended at fault level 2.
 void toggle_view(App& app, const std::string& view_style);
 
 }  // namespace tarvek::app

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/browser_launcher.h"
+#include "app/input_panel.h"
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/results_panel.h"
@@ -37,42 +38,41 @@ void read_clipboard(App& app) {
 
 std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style, Dialogs& dialogs,
                                        Launcher& launcher) {
-  // 1. The widget style was fixed by the caller's kit probe.
+  // The widget style was fixed by the caller's kit probe.
   auto app_ptr = std::make_unique<App>(interp, os, kit_style, dialogs, launcher);
   App& app = *app_ptr;
-  // 2. IEEE arithmetic already gives infinities and NaN silently.
-  // 3. Title and icon.
+  // Title and icon; the icon is the default of every toplevel.
   app.tk.call({"wm", "title", ".", "TARVEK 2.0 application"});
   load_image(app, w::myImg, "LOGO_TARVEK_75x75.png");
   app.tk.call({"wm", "iconphoto", ".", "-default", w::myImg});
-  // 4.-5.
+  // Option database and named fonts, before any widget uses them.
   add_option_database(app);
   make_fonts(app);
-  // 6. Geometry.
+  // A window of fixed size, centred on the screen.
   const int ws = std::stoi(app.tk.call({"winfo", "screenwidth", "."}));
   const int hs = std::stoi(app.tk.call({"winfo", "screenheight", "."}));
   app.tk.call({"wm", "geometry", ".", centred_geometry(1024, 860, ws, hs)});
   app.tk.call({"wm", "resizable", ".", "0", "0"});
-  // 7. situation, act_view_style and about_window start in the App.
-  // 8.-10.
+  // The clipboard is read once, for the context menu's Paste; then the menus.
   read_clipboard(app);
   commands::build_context_menu(app);
   commands::build_menubar(app);
-  // 11.-13.
+  // The notebook for the figures, the strip under it and the right-hand panel.
   build_notebook(app);
   build_strip(app);
   build_right_panel(app);
-  // 14. The AnalysisState and results start empty in the App.
-  // 15.-18.
+  // The input panel: help labels, entries, the file row and the watchers.
   build_buttons_and_help_labels(app);
   build_inputs(app);
   build_file_row(app);
   install_watchers(app);
-  // 19.
+  // The start picture in the first page.
   load_image(app, w::img_graph_interpr, "graph_interpretation.png");
   show_start_picture(app);
+  // The figure toolbar's icons and tooltips: a missing one stops start-up too.
   plots::load_toolbar_resources(app);
-  // 20.-23.
+  // The Plot press, the Save button, the Results panel, the fault indicator's
+  // frame and the status strip.
   bind_plot_press(app);
   build_save_button(app);
   init_results_panel(app);
@@ -81,9 +81,15 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   return app_ptr;
 }
 
-int run_application(int, char**) {
+std::unique_ptr<tk::Interp> make_interpreter() {
+  return std::make_unique<tk::Interp>(true, application_name);
+}
+
+int run_application(int argc, char** argv) {
+  tk::init_tcl(argc > 0 ? argv[0] : nullptr);
   try {
-    tk::Interp interp(true);
+    auto interp_ptr = make_interpreter();
+    tk::Interp& interp = *interp_ptr;
     Platform os = running_platform();
     // Other Unix-like systems get the Linux values.
     if (os == Platform::other_os) os = Platform::linux_os;
@@ -91,6 +97,7 @@ int run_application(int, char**) {
     BrowserLauncher launcher(os);
     // The macOS button kit is not available to this build: standard style.
     auto app = build_main_window(interp, os, false, dialogs, launcher);
+    if (argc > 0) app->started_as = argv[0];
     Tk_MainLoop();
     return 0;
   } catch (const std::exception& e) {

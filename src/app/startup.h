@@ -17,6 +17,13 @@ class StartupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The name Tk registers the application under (`tk appname`, `send`, the X
+// resource name); the main window's class follows from it: "Tarvek".
+inline constexpr const char* application_name = "tarvek";
+
+// A Tk interpreter named for the application, for the main window.
+std::unique_ptr<tk::Interp> make_interpreter();
+
 // Builds the whole main window into `interp` (which must have Tk).
 std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style,
                                        Dialogs& dialogs, Launcher& launcher);

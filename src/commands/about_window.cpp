@@ -1,11 +1,10 @@
-// The About window: title, where the application is kept, the logo that
-// opens the publication, the contact addresses and a close button.
+#include "commands/about_window.h"
+
 #include <string>
 
 #include "app/doi.h"
 #include "app/widgets.h"
 #include "commands/context_menu.h"
-#include "commands/help.h"
 #include "commands/tcl_commands.h"
 #include "tk/options.h"
 

@@ -1,8 +1,102 @@
 #include "commands/export.h"
 
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/widgets.h"
 #include "commands/help.h"
+#include "export/app_folder.h"
+#include "export/csv_table.h"
+#include "export/default_names.h"
+#include "export/results_archive.h"
+#include "export/zip_archive.h"
+#include "figure/save.h"
+#include "plots/figure_view.h"
 
 namespace tarvek::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+exporting::PathStyle path_style(const app::App& app) {
+  switch (app.os) {
+    case app::Platform::windows_os: return exporting::PathStyle::windows_os;
+    case app::Platform::macos_os: return exporting::PathStyle::macos_os;
+    default: return exporting::PathStyle::linux_os;
+  }
+}
+
+exporting::LineEnd line_end(const app::App& app) {
+  return app.os == app::Platform::windows_os ? exporting::LineEnd::crlf : exporting::LineEnd::lf;
+}
+
+const engine::ResultTable& table_of(const engine::RunResults& r, TableId table) {
+  switch (table) {
+    case TableId::out_field: return r.out_field;
+    case TableId::out_CL: return r.out_CL;
+    case TableId::out_p: return r.out_p;
+    case TableId::out_F1H1: return r.out_F1H1;
+    case TableId::out_k_F1H1: return r.out_k_F1H1;
+  }
+  return r.out_p;
+}
+
+int page_of(FigureId figure) { return figure == FigureId::roc_curve ? 0 : 1; }
+
+// Dialogs open in the application folder; an empty one is the working folder.
+std::string dialog_folder(app::App& app) {
+  const std::string folder = give_path(app);
+  if (!folder.empty()) return folder;
+  std::error_code ec;
+  return fs::current_path(ec).string();
+}
+
+std::string direct_path(app::App& app, const std::string& file_name) {
+  return exporting::direct_save_path(give_path(app), file_name, path_style(app));
+}
+
+// The busy cursor over the whole window while a save runs; the window is
+// redrawn first so that it stays drawn while Tk handles no events.
+class BusyCursor {
+ public:
+  explicit BusyCursor(app::App& app) : app_(app) {
+    held_ = app_.tk.try_call({"tk", "busy", "hold", app::w::root});
+    app_.tk.run_idle_tasks();
+  }
+  ~BusyCursor() {
+    if (held_) app_.tk.try_call({"tk", "busy", "forget", app::w::root});
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  app::App& app_;
+  bool held_ = false;
+};
+
+// Runs a save; a failure is shown with the file and the system's reason,
+// never passed over in silence.
+template <class Save>
+void report_failure(app::App& app, Save&& save) {
+  try {
+    BusyCursor busy(app);
+    save();
+  } catch (const std::exception& e) {
+    app.dialogs.error_box("Save Error", e.what());
+  }
+}
+
+void write_table(app::App& app, TableId table, const std::string& path) {
+  report_failure(app, [&] { exporting::write_csv_file(table_of(*app.results.tables, table), path, line_end(app)); });
+}
+
+void write_figure(app::App& app, FigureId figure, const std::string& path) {
+  report_failure(app, [&] { figure::save(plots::figure_as_shown(app, page_of(figure)), path); });
+}
+
+}  // namespace
 
 const char* table_name(TableId table) {
   switch (table) {
@@ -15,20 +109,83 @@ const char* table_name(TableId table) {
   return "";
 }
 
-// Writing files is still to come; until then only the "nothing yet" answers.
+std::string give_path(const app::App& app) { return exporting::give_path(app.started_as, path_style(app)); }
 
-void save_as_plot(app::App& app, FigureId) {
-  if (!app.results.tables) popup(app, "No plot to save");
+std::string figure_name(const app::App& app, FigureId figure) {
+  const app::AnalysisState& s = app.state;
+  if (figure == FigureId::roc_curve) return exporting::roc_curve_name(s.p.value_or(0), s.q.value_or(0));
+  return exporting::plot_f1h1_name(s.f1.value_or(0), s.h1.value_or(0));
 }
 
-void save_plot(app::App&, FigureId) {}
+void save_as_plot(app::App& app, FigureId figure) {
+  if (!app.results.fig1) {
+    popup(app, "No plot to save");
+    return;
+  }
+  app::FileDialogRequest request;
+  request.title = "Save Plot";
+  request.initial_dir = dialog_folder(app);
+  request.initial_file = figure_name(app, figure);
+  request.default_extension = app.select(nullptr, ".png", nullptr).value_or("");
+  request.types = {{"Portable Graphics Format (.png)", "*.png"},
+                   {"Encapsulated Postscript (.eps)", "*.eps"},
+                   {"Joint Photographic Group (.jpeg)", "*.jpeg"},
+                   {"Portable Document Format (.pdf)", "*.pdf"},
+                   {"PGF code for LaTeX (.pgf)", "*.pgf"},
+                   {"Postscript (.ps)", "*.ps"},
+                   {"Raw RGBA bitmap (.raw)", "*.raw"},
+                   {"Scalable Vector Graphics (.svg)", "*.svg"},
+                   {"Tagged Image File Format (.tif)", "*.tif"},
+                   {"All files", "*.*"}};
+  const std::string path = app.dialogs.save_file(request);
+  if (path.empty()) return;
+  write_figure(app, figure, path);
+}
 
-void save_as_file_csv(app::App&, TableId) {}
+void save_plot(app::App& app, FigureId figure) {
+  if (!app.results.fig1) return;
+  write_figure(app, figure, direct_path(app, figure_name(app, figure) + ".png"));
+}
 
-void save_csv(app::App&, TableId) {}
+void save_as_file_csv(app::App& app, TableId table) {
+  if (!app.results.tables) return;
+  app::FileDialogRequest request;
+  request.title = "Save File";
+  request.initial_dir = dialog_folder(app);
+  request.initial_file = table_name(table);
+  request.default_extension = app.select(nullptr, ".csv", nullptr).value_or("");
+  request.types = {{"CSV (Comma delimited) files (.csv)", "*.csv"}, {"All files", "*.*"}};
+  const std::string path = app.dialogs.save_file(request);
+  if (path.empty()) return;
+  write_table(app, table, path);
+}
+
+void save_csv(app::App& app, TableId table) {
+  if (!app.results.tables) return;
+  write_table(app, table, direct_path(app, std::string(table_name(table)) + ".csv"));
+}
 
 void save_zip(app::App& app) {
-  if (!app.results.tables) popup(app, "No data to save");
+  if (!app.results.tables || !app.results.fig1) {
+    popup(app, "No data to save");
+    return;
+  }
+  app::FileDialogRequest request;
+  request.title = "Zip Files";
+  request.initial_dir = dialog_folder(app);
+  request.initial_file = exporting::zip_initial_name(std::time(nullptr));
+  request.default_extension = ".zip";
+  request.types = {{".zip  files", "*.zip"}, {"All files", "*.*"}};
+  const std::string path = app.dialogs.save_file(request);
+  if (path.empty()) return;
+  // The names are built now, from the values accepted at the last press.
+  report_failure(app, [&] {
+    const figure::Figure fig1 = plots::figure_as_shown(app, 0), fig2 = plots::figure_as_shown(app, 1);
+    exporting::save_zip_archive(
+        path, exporting::results_zip_entries(fig1, figure_name(app, FigureId::roc_curve), fig2,
+                                             figure_name(app, FigureId::plot_f1h1), *app.results.tables,
+                                             line_end(app)));
+  });
 }
 
 }  // namespace tarvek::commands

@@ -1,5 +1,5 @@
-// Help: the help texts of the input captions, the "Help" box, the help page
-// and the About window.
+// Help: the help texts of the input captions, the "Help" box and the help
+// page.
 // Guarantees: F1 and H1 texts follow the view style at the moment of the click.
 #pragma once
 
@@ -21,10 +21,5 @@ void show_help(app::App& app, HelpLabel label);
 std::string help_page_address(app::Platform os, const std::filesystem::path& page);
 // Opens "Help.html" in a new browser tab; a failure shows nothing.
 void open_help(app::App& app);
-
-// The About window; an open one is replaced.
-void open_about(app::App& app);
-// Return and Escape in the About window; a closed window is left alone.
-void close_about_window(app::App& app);
 
 }  // namespace tarvek::commands

@@ -5,6 +5,7 @@
 
 #include "app/run_control.h"
 #include "app/widgets.h"
+#include "commands/about_window.h"
 #include "commands/export.h"
 #include "commands/help.h"
 #include "commands/tcl_commands.h"

@@ -29,7 +29,9 @@ struct RunResults {
 };
 
 // Called with a number of steps; the run reports 1001 times 1, then N + 1
-// times N + 1, then 1001 times 1. May be empty.
+// times N + 1, then 1001 times 1, always on the thread that called
+// calc_results (helper threads share the lattice but never report). May be
+// empty.
 using ProgressHook = std::function<void(std::int64_t steps)>;
 
 // Total of the steps one run reports: 2002 + (N + 1)^2.

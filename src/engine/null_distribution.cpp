@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/engine_error.h"
@@ -102,13 +103,16 @@ NullDistribution calc_null_distribution(std::int64_t p, std::int64_t q) {
 }
 
 double calc_p_value(const NullDistribution& dist, double a) {
+  // An AUC that is not a number (a missing value in a data file) has no
+  // p-value; the grid lookup below would otherwise report it as 0.
+  if (std::isnan(a)) return std::numeric_limits<double>::quiet_NaN();
   if (dist.approx_case == 1) {
     const double valy = (std::erf(((a - 0.5) / std::sqrt(2.0)) / dist.s) + 1) / 2;
     return 1 - valy;
   }
   // The scan keeps cdf at the largest i >= 2 with auc1[i] >= a. auc1 falls
   // strictly, so those i form a prefix of 2 ... P·Q + 1 and bisection finds
-  // its end; NaN satisfies no comparison and leaves cdf[1].
+  // its end.
   const auto first = dist.auc1.begin() + 2;
   const auto last = dist.auc1.begin() + 2 + dist.p * dist.q;
   const auto end_of_prefix = std::partition_point(first, last, [a](double v) { return v >= a; });

@@ -38,7 +38,7 @@ bool uses_normal_approximation(std::int64_t p, std::int64_t q);
 NullDistribution calc_null_distribution(std::int64_t p, std::int64_t q);
 
 // Probability that a no-skill AUC exceeds `a` (exact: the smallest grid AUC
-// not below `a`). Any double is accepted; NaN gives 0.0 exact, NaN normal.
+// not below `a`). Any double is accepted; NaN gives NaN in both regimes.
 double calc_p_value(const NullDistribution& dist, double a);
 
 }  // namespace tarvek::engine

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "figure/cairo_handles.h"
 #include "figure/square_field_raster.h"
 #include "figure/text_metrics.h"
 
@@ -72,11 +73,11 @@ void CairoRenderer::text(const TextRun& run) {
 
 void CairoRenderer::image(const Raster& img, const Rect& dest, bool smooth) {
   if (img.width <= 0 || img.height <= 0 || dest.w <= 0 || dest.h <= 0) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-  cairo_surface_flush(surface);
-  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-  detail::to_argb32(img, data, cairo_image_surface_get_stride(surface) / 4);
-  cairo_surface_mark_dirty(surface);
+  const SurfaceHandle surface = make_image_surface(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  cairo_surface_flush(surface.get());
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+  detail::to_argb32(img, data, cairo_image_surface_get_stride(surface.get()) / 4);
+  cairo_surface_mark_dirty(surface.get());
 
   cairo_save(cr_);
   cairo_new_path(cr_);
@@ -84,13 +85,12 @@ void CairoRenderer::image(const Raster& img, const Rect& dest, bool smooth) {
   cairo_clip(cr_);
   cairo_translate(cr_, dest.x, dest.y);
   cairo_scale(cr_, dest.w / img.width, dest.h / img.height);
-  cairo_set_source_surface(cr_, surface, 0.0, 0.0);
+  cairo_set_source_surface(cr_, surface.get(), 0.0, 0.0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_pattern_set_extend(pattern, smooth ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
   cairo_paint(cr_);
   cairo_restore(cr_);
-  cairo_surface_destroy(surface);
 }
 
 void CairoRenderer::push_clip(const Path& path) {

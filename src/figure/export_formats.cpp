@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <stdexcept>
 
+#include "figure/cairo_handles.h"
 #include "figure/cairo_renderer.h"
 #include "figure/draw.h"
 #include "figure/image_codecs.h"
@@ -40,52 +42,65 @@ std::vector<OutputFile> write_raw(const Figure& f, const fs::path& target) {
   return {{target, std::string(r.rgba.begin(), r.rgba.end())}};
 }
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+// Cairo's stream surfaces call this from C code: nothing may be thrown
+// through it. A failure to grow the buffer is kept and reported as a write
+// error, which cairo passes back as the surface's status.
+struct VectorSink {
+  std::string bytes;
+  bool out_of_memory = false;
+};
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) noexcept {
+  auto* sink = static_cast<VectorSink*>(closure);
+  try {
+    sink->bytes.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    sink->out_of_memory = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
 }
 
 enum class VectorKind { pdf, svg, ps, eps };
 
+cairo_surface_t* vector_surface(VectorKind kind, VectorSink& sink, double wpt, double hpt) {
+  switch (kind) {
+    case VectorKind::pdf: return cairo_pdf_surface_create_for_stream(append, &sink, wpt, hpt);
+    case VectorKind::svg: return cairo_svg_surface_create_for_stream(append, &sink, wpt, hpt);
+    case VectorKind::ps:
+    case VectorKind::eps: return cairo_ps_surface_create_for_stream(append, &sink, wpt, hpt);
+  }
+  return nullptr;
+}
+
+void throw_status(cairo_status_t status, const VectorSink& sink) {
+  if (sink.out_of_memory || status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  throw std::runtime_error(cairo_status_to_string(status));
+}
+
 std::string render_vector(const Figure& f, VectorKind kind) {
   const int w = width_px(f), h = height_px(f);
   const double scale = 72.0 / f.dpi;  // the surfaces count in points
-  const double wpt = w * scale, hpt = h * scale;
-  std::string bytes;
-  cairo_surface_t* surface = nullptr;
-  switch (kind) {
-    case VectorKind::pdf:
-      surface = cairo_pdf_surface_create_for_stream(append, &bytes, wpt, hpt);
-      break;
-    case VectorKind::svg:
-      surface = cairo_svg_surface_create_for_stream(append, &bytes, wpt, hpt);
-      if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
-      break;
-    case VectorKind::ps:
-    case VectorKind::eps:
-      surface = cairo_ps_surface_create_for_stream(append, &bytes, wpt, hpt);
-      if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        cairo_ps_surface_set_eps(surface, kind == VectorKind::eps);
-      break;
-  }
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    const std::string why = cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
-    throw std::runtime_error(why);
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
+  VectorSink sink;  // declared first: the surface writes into it until destroyed
+  const SurfaceHandle surface = checked_surface(vector_surface(kind, sink, w * scale, h * scale),
+                                                "a vector surface");
+  if (kind == VectorKind::svg) cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+  if (kind == VectorKind::ps || kind == VectorKind::eps)
+    cairo_ps_surface_set_eps(surface.get(), kind == VectorKind::eps);
   {
-    CairoRenderer renderer(cr);
+    const ContextHandle cr = make_context(surface.get());
+    cairo_scale(cr.get(), scale, scale);
+    CairoRenderer renderer(cr.get());
     draw_figure(f, compute_layout(f, w, h), renderer);
+    if (const cairo_status_t drawn = cairo_status(cr.get()); drawn != CAIRO_STATUS_SUCCESS)
+      throw_status(drawn, sink);
   }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
-  return bytes;
+  cairo_surface_finish(surface.get());
+  // The PDF surface can drop a write error on its way out of finish; the sink
+  // remembers it.
+  const cairo_status_t status = cairo_surface_status(surface.get());
+  if (status != CAIRO_STATUS_SUCCESS || sink.out_of_memory) throw_status(status, sink);
+  return std::move(sink.bytes);
 }
 
 std::vector<OutputFile> write_pdf(const Figure& f, const fs::path& target) {

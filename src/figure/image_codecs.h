@@ -1,7 +1,8 @@
 // Image codecs: raster images to and from file bytes (PNG, JPEG, TIFF).
 // Used by the raster export formats, the PGF backend's image files and the golden-image tests.
 // Guarantees: encoders record the dpi; JPEG, which has no alpha, is composited over white; failures
-// throw std::runtime_error and never abort the process.
+// throw std::runtime_error with the library's reason and never abort the process; no exception
+// crosses the C libraries' callbacks.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -162,9 +162,11 @@ double marker_diameter_pt(const Artist& a) {
 }  // namespace
 
 std::string tick_text(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 20), value);
-  std::string s(buf);
+  // to_chars writes a decimal point whatever LC_NUMERIC says.
+  char buf[400];  // fixed notation of the largest double with 20 decimals fits
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                 std::clamp(decimals, 0, 20));
+  std::string s(buf, res.ptr);
   // "-0.00" reads as a fault on an axis; show it as zero.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;

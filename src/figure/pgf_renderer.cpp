@@ -1,7 +1,7 @@
 #include "figure/pgf_renderer.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "figure/image_codecs.h"
 
@@ -9,10 +9,12 @@ namespace tarvek::figure {
 
 namespace {
 
+// Six decimals with a decimal point whatever LC_NUMERIC says: a decimal
+// comma would split the numbers of a colour ({rgb}{r,g,b}) and of pgf's maths.
 std::string num(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
+  char buf[400];  // fixed notation of the largest double fits
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  return std::string(buf, res.ptr);
 }
 
 }  // namespace

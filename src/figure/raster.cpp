@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <stdexcept>
+#include <string>
 
+#include "figure/cairo_handles.h"
 #include "figure/cairo_renderer.h"
 #include "figure/draw.h"
 
@@ -23,22 +25,21 @@ Raster render_rgba(const Figure& figure, const Layout& layout) {
   const int width_px = layout.width_px, height_px = layout.height_px;
   if (width_px <= 0 || height_px <= 0)
     throw std::invalid_argument("a figure needs a positive pixel size");
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_px, height_px);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    throw std::runtime_error("cannot allocate a figure of " + std::to_string(width_px) + " x " +
-                             std::to_string(height_px) + " pixels");
+  // The handles free the surface and context also when drawing throws.
+  const SurfaceHandle surface = make_image_surface(CAIRO_FORMAT_ARGB32, width_px, height_px);
+  {
+    const ContextHandle cr = make_context(surface.get());
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GRAY);
+    CairoRenderer renderer(cr.get());
+    draw_figure(figure, layout, renderer);
+    // A context that ran out of memory stops drawing and says so only here.
+    if (const cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error(std::string("drawing the figure failed: ") + cairo_status_to_string(status));
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-  CairoRenderer renderer(cr);
-  draw_figure(figure, layout, renderer);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  cairo_surface_flush(surface.get());
   Raster out = detail::from_argb32(
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface)), width_px,
-      height_px, cairo_image_surface_get_stride(surface) / 4);
-  cairo_surface_destroy(surface);
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width_px,
+      height_px, cairo_image_surface_get_stride(surface.get()) / 4);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,9 @@ fs::path save_target(const fs::path& path) {
   return path;
 }
 
-void save(const Figure& figure, const fs::path& path) {
+namespace {
+
+void save_files(const Figure& figure, const fs::path& path) {
   const fs::path name = path.filename();
   if (name.empty() || name == "." || name == "..") fail(path, "no file name given");
   const fs::path target = save_target(path);
@@ -62,6 +65,8 @@ void save(const Figure& figure, const fs::path& path) {
   std::vector<OutputFile> outputs;
   try {
     outputs = format->write(figure, target);
+  } catch (const std::bad_alloc&) {
+    fail(target, "not enough memory");
   } catch (const std::exception& e) {
     fail(target, e.what());
   }
@@ -77,6 +82,17 @@ void save(const Figure& figure, const fs::path& path) {
       for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].target().c_str());
       fail(e.path(), e.reason());
     }
+  }
+}
+
+}  // namespace
+
+void save(const Figure& figure, const fs::path& path) {
+  try {
+    save_files(figure, path);
+  } catch (const std::bad_alloc&) {
+    // Every file of the save is gone by now; only the message is left to make.
+    fail(path, "not enough memory");
   }
 }
 

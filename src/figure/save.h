@@ -1,7 +1,8 @@
 // Saving a figure: one call that picks the format from the file name and writes it safely.
 // Used by the export commands and the toolbar's save dialog.
-// Guarantees: a failure throws SaveError naming the file and the reason, and leaves no partly written
-// file under any target name (files are written under temporary names, then renamed).
+// Guarantees: a failure, running out of memory included, throws SaveError naming the file and the
+// reason, and leaves no partly written file under any target name (files are written under temporary
+// names, then renamed).
 #pragma once
 
 #include <filesystem>

@@ -27,6 +27,10 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
   return out;
 }
 
+// The same for a square's edge: one that rounding put just past a centre
+// still starts (or ends) there, so neighbours that meet leave no gap.
+int first_pixel_from_edge(double edge, int lo, int hi) { return first_pixel_at(edge - edge_slack_px, lo, hi); }
+
 }  // namespace
 
 std::vector<int> last_covering(const std::vector<double>& centres, double side, int first_px,
@@ -45,9 +49,9 @@ std::vector<int> last_covering(const std::vector<double>& centres, double side, 
     std::size_t k = 0;
     int current = -1, current_end = first_px;
     for (int p = first_px; p < end_px; ++p) {
-      while (k < count && first_pixel_at(centres[k] - half, first_px - 1, end_px) <= p) {
+      while (k < count && first_pixel_from_edge(centres[k] - half, first_px - 1, end_px) <= p) {
         current = static_cast<int>(k);
-        current_end = first_pixel_at(centres[k] + half, first_px - 1, end_px);
+        current_end = first_pixel_from_edge(centres[k] + half, first_px - 1, end_px);
         ++k;
       }
       if (current >= 0 && p < current_end) out[static_cast<std::size_t>(p - first_px)] = current;
@@ -57,8 +61,8 @@ std::vector<int> last_covering(const std::vector<double>& centres, double side, 
   // Any other order: paint each square's pixel run in drawing order.
   for (std::size_t k = 0; k < centres.size(); ++k) {
     if (!std::isfinite(centres[k])) continue;
-    const int a = first_pixel_at(centres[k] - half, first_px, end_px);
-    const int b = first_pixel_at(centres[k] + half, first_px, end_px);
+    const int a = first_pixel_from_edge(centres[k] - half, first_px, end_px);
+    const int b = first_pixel_from_edge(centres[k] + half, first_px, end_px);
     for (int p = a; p < b; ++p) out[static_cast<std::size_t>(p - first_px)] = static_cast<int>(k);
   }
   return out;

@@ -8,7 +8,7 @@
 #include "commands/menus.h"
 #include "engine/limits.h"
 #include "inputs/change_watcher.h"
-#include "inputs/data_file_step.h"
+#include "inputs/data_file_row.h"
 #include "inputs/input_validity_control.h"
 #include "inputs/normal_colour.h"
 #include "inputs/number_reading.h"
@@ -65,7 +65,7 @@ void assign(app::App& app) {
   std::vector<WidgetEffect> effects;
   validate_inputs(texts, look, app.state, effects);
   apply_effects(app, effects);
-  data_file_step(app);
+  load_data_file(app);
   set_plot_label(app, PlotLabel::plot);
   input_validity_control(app);
   commands::enable_save_entries(app);

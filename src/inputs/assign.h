@@ -1,5 +1,5 @@
 // The Plot press: reads and checks every input, stores the accepted values
-// and the fault level, runs the data-file step, the fault report and the run
+// and the fault level, loads the data file, runs the fault report and the run
 // decision, and enables the save entries.
 #pragma once
 

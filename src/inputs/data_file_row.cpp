@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/widgets.h"
-#include "inputs/data_file_step.h"
+#include "inputs/middle_elision.h"
 #include "inputs/normal_colour.h"
 #include "inputs/text_space.h"
 #include "inputs/user_roc_file.h"
@@ -24,12 +24,27 @@ bool exists(app::App& app, const char* path) {
   return app.tk.call({"winfo", "exists", path}) == "1";
 }
 
-void make_label(app::App& app, const std::string& text) {
-  tk::Words words{"label", w::entered_file, "-text", text};
+// The most of `name` the label can show inside its strip, measured in the
+// label's own font. The label shows no more than that anyway, and a name
+// thousands of characters long would otherwise ask X for a pixmap wider than
+// it allows, an error that ends the program.
+std::string fitted_name(app::App& app, const std::string& name) {
+  const int strip = std::stoi(app.tk.call({w::file_entered, "cget", "-width"}));
+  const int frame = std::stoi(app.tk.call({"winfo", "reqwidth", w::entered_file}));  // without text
+  const std::string font = app.tk.call({w::entered_file, "cget", "-font"});
+  return elide_middle(name, strip - frame, [&app, &font](std::string_view text) {
+    return std::stoi(
+        app.tk.call({"font", "measure", font, "-displayof", w::entered_file, std::string(text)}));
+  });
+}
+
+void make_label(app::App& app, const std::string& name) {
+  tk::Words words{"label", w::entered_file, "-text", ""};
   tk::add_option(words, "-font",
                  app.select("Arial 8", "Arial 8",
                             tk::list({app::default_font_family(app), "14"}).c_str()));
   app.tk.call(words);
+  if (!name.empty()) app.tk.call({w::entered_file, "configure", "-text", fitted_name(app, name)});
 }
 
 void make_remove_button(app::App& app) {
@@ -92,7 +107,7 @@ void delete_entered_file_fun(app::App& app) {
   app.tk.call({"button", w::delete_entered_file, "-text", "x"});
 }
 
-void data_file_step(app::App& app) {
+void load_data_file(app::App& app) {
   auto& s = app.state;
   const std::string text = app.tk.call({w::file_entry, "get"});
   if (!trim_space(text).empty()) {

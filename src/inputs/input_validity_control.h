@@ -1,4 +1,4 @@
-// The fault report step of a Plot press: writes the report, shows the
+// The fault report of a Plot press: writes the report, shows the
 // "Input Error" dialog at fault level 2, rebuilds the fault indicator and
 // runs the run decision. Guarantees: the indicator is shown even if a run fails.
 #pragma once

@@ -82,15 +82,12 @@ void split_fields(std::string_view line, std::vector<std::string_view>& fields) 
 }
 
 constexpr double no_number = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 void UserRocParser::feed(std::string_view bytes) {
   if (bytes.empty() || format_error_) return;
-  if (!started_) {
-    started_ = true;
-    header_ = std::strchr(".-0123456789", bytes[0]) == nullptr || bytes[0] == '\0';
-  }
   // CR, LF and CR LF all end a line; the empty line inside CR LF is blank
   // and skipped like any other.
   std::size_t i = 0;
@@ -114,6 +111,15 @@ void UserRocParser::feed(std::string_view bytes) {
 }
 
 void UserRocParser::take_line(std::string_view line) {
+  if (!started_) {
+    // The first line always arrives whole, so a byte-order mark split across
+    // reads is seen here in one piece. Spreadsheets write one before "CSV
+    // UTF-8"; the byte after it decides the header. A line with nothing
+    // after the mark ended at CR or LF, which is no number either.
+    started_ = true;
+    if (line.starts_with(utf8_byte_order_mark)) line.remove_prefix(utf8_byte_order_mark.size());
+    header_ = line.empty() || line[0] == '\0' || std::strchr(".-0123456789", line[0]) == nullptr;
+  }
   if (!all_ascii(line) && !valid_utf8(line)) return fail_format();
   line = trim_space(line);
   if (line.empty()) return;

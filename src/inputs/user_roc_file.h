@@ -1,5 +1,5 @@
 // User ROC data file: the reader that turns the user's text file of points
-// into UserRocData. Used by the data-file step of a press; no Tk, streaming,
+// into UserRocData. Used when a press loads the data file; no Tk, streaming,
 // so it is fast on large files. Guarantees: a failure carries one message.
 #pragma once
 
@@ -25,10 +25,11 @@ struct UserRocReading {
   std::string message;       // empty on success
 };
 
-// Parses the bytes of a data file fed in pieces of any size. The first byte
-// decides whether the first non-blank line is a header; lines end at LF, CR
-// LF or CR; each line, trimmed, splits at every run of commas, semicolons
-// and white space. A missing cell and the word nan give NaN.
+// Parses the bytes of a data file fed in pieces of any size. A leading UTF-8
+// byte-order mark is skipped; the first byte after it decides whether the
+// first non-blank line is a header; lines end at LF, CR LF or CR; each line,
+// trimmed, splits at every run of commas, semicolons and white space. A
+// missing cell and the word nan give NaN.
 class UserRocParser {
  public:
   void feed(std::string_view bytes);
@@ -38,7 +39,7 @@ class UserRocParser {
   void take_line(std::string_view line);
   void fail_format() { format_error_ = true; }
 
-  bool started_ = false;
+  bool started_ = false;     // the first line has been seen
   bool header_ = false;
   bool format_error_ = false;
   std::size_t columns_ = 0;  // 0 until the first non-blank line

@@ -40,7 +40,7 @@ std::optional<double> read_checked(std::string_view text) {
   return v;
 }
 
-// Steps 2 and 3. A count above the engine's maximum is rejected like any
+// P or Q. A count above the engine's maximum is rejected like any
 // other wrong count, with a message naming the maximum, and is never stored,
 // so no later run (a view change included) can hand it to the engine.
 void check_count(const CountInput& in, std::string_view text, std::optional<std::int64_t>& accepted,
@@ -120,7 +120,8 @@ struct PointInput {
   double substitute;
 };
 
-// Steps 6 and 7; the text colour of an accepted value is left to the order step.
+// F1 or H1. The text colour of an accepted value is left to check_order,
+// which may swap the two.
 void check_point(const PointInput& in, std::string_view text, std::optional<double>& accepted,
                  std::optional<double>& entered, std::optional<int>& crit_fault,
                  app::AnalysisState& state, std::vector<WidgetEffect>& effects) {

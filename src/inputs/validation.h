@@ -28,9 +28,9 @@ inline constexpr double uauc_substitute = 0.51;
 inline constexpr double f1_substitute = 0.65;
 inline constexpr double h1_substitute = 0.75;
 
-// Steps 1 to 9 of a press (everything before the data-file step): empties
-// the message lists, then checks P, Q, resolution, AUC, F1, H1, the title
-// and the order of F1 and H1, updating `state` and appending to `effects`.
+// Everything a press checks before it takes the data file: empties the
+// message lists, then checks P, Q, resolution, AUC, F1, H1, the title and
+// the order of F1 and H1, updating `state` and appending to `effects`.
 void validate_inputs(const EntryTexts& texts, const EntryLook& look, app::AnalysisState& state,
                      std::vector<WidgetEffect>& effects);
 

@@ -143,6 +143,19 @@ void render_view(app::App& app, int index) {
   ++v.render_count;
 }
 
+figure::Figure figure_as_shown(const app::App& app, int index) {
+  const FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  figure::Figure f = *v.figure;
+  if (v.layout.width_px > 0) {
+    f.width_in = v.layout.width_px / f.dpi;
+    f.height_in = v.layout.height_px / f.dpi;
+  }
+  const figure::ViewLimits& view = v.views->current();
+  f.plot.x.limits = view.x;
+  f.plot.y.limits = view.y;
+  return f;
+}
+
 std::string readout_at(app::App& app, int index, double x, double y) {
   const FigureView& v = view_of(app, index);
   if (!v.figure || !v.readout || !v.layout.transform.contains_pixel({x, y})) return {};

@@ -50,6 +50,10 @@ void render_view(app::App& app, int index);
 // The canvas's size in pixels, after any pending geometry work.
 std::pair<int, int> canvas_size(app::App& app, int index);
 
+// Figure `index` as the page shows it: the canvas's size at the figure's
+// dpi and the current zoom view, for saving. Only after a run has drawn it.
+figure::Figure figure_as_shown(const app::App& app, int index);
+
 // The readout text for a pointer at canvas pixel (x, y); empty outside the
 // plot area or before a run.
 std::string readout_at(app::App& app, int index, double x, double y);

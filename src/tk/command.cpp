@@ -5,7 +5,7 @@
 namespace tarvek::tk {
 
 struct Command::State {
-  Interp* interp = nullptr;
+  Tcl_Interp* interp = nullptr;
   std::string name;
   Callback callback;
   int min_args = 0;
@@ -23,10 +23,10 @@ int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     Tcl_WrongNumArgs(interp, 1, objv, nullptr);
     return TCL_ERROR;
   }
-  Args args;
-  args.reserve(static_cast<size_t>(given));
-  for (int i = 1; i < objc; ++i) args.emplace_back(Tcl_GetString(objv[i]));
   try {
+    Args args;
+    args.reserve(static_cast<size_t>(given));
+    for (int i = 1; i < objc; ++i) args.emplace_back(Tcl_GetString(objv[i]));
     state->callback(args);
   } catch (const std::exception& e) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj(e.what(), -1));
@@ -49,14 +49,16 @@ void deleted(ClientData data) {
 
 Command::Command(Interp& interp, std::string name, Callback callback, int min_args, int max_args)
     : state_(std::make_unique<State>()) {
-  state_->interp = &interp;
+  state_->interp = interp.raw();
   state_->name = std::move(name);
   state_->callback = std::move(callback);
   state_->min_args = min_args;
   state_->max_args = max_args;
-  state_->token = Tcl_CreateObjCommand(interp.raw(), state_->name.c_str(), dispatch, state_.get(), deleted);
+  state_->token = Tcl_CreateObjCommand(state_->interp, state_->name.c_str(), dispatch, state_.get(), deleted);
   state_->alive = true;
 }
+
+Command::Command() noexcept = default;
 
 Command::~Command() { release(); }
 
@@ -72,7 +74,7 @@ Command& Command::operator=(Command&& other) noexcept {
 
 void Command::release() {
   if (state_ && state_->alive) {
-    Tcl_DeleteCommandFromToken(state_->interp->raw(), state_->token);
+    Tcl_DeleteCommandFromToken(state_->interp, state_->token);
   }
   state_.reset();
 }
@@ -85,35 +87,64 @@ const std::string& Command::name() const {
 bool Command::alive() const { return state_ && state_->alive; }
 
 struct WriteTrace::State {
-  Interp* interp = nullptr;
+  Tcl_Interp* interp = nullptr;
   std::string variable;
   std::function<void()> on_write;
+  bool alive = false;
 };
 
 namespace {
 
-char* on_trace(ClientData data, Tcl_Interp*, const char*, const char*, int flags) {
+constexpr int trace_flags = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES;
+
+// A failed watcher goes out as a background error rather than as the trace's
+// error result: Tk's scale ignores the status of writes to its variable, so a
+// result would be lost there. The interpreter's own result is left as it was.
+void report_in_background(Tcl_Interp* interp, Tcl_Obj* message) {
+  Tcl_IncrRefCount(message);
+  if (!Tcl_InterpDeleted(interp)) {
+    Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+    Tcl_SetObjResult(interp, message);
+    Tcl_BackgroundException(interp, TCL_ERROR);
+    Tcl_RestoreInterpState(interp, saved);
+  }
+  Tcl_DecrRefCount(message);
+}
+
+char* on_trace(ClientData data, Tcl_Interp* interp, const char* name, const char*, int flags) {
+  if ((flags & TCL_TRACE_WRITES) == 0) return nullptr;
   auto* state = static_cast<WriteTrace::State*>(data);
-  if ((flags & TCL_TRACE_WRITES) != 0) {
-    try {
-      state->on_write();
-    } catch (...) {
-      // A watcher must never break the write that triggered it.
-    }
+  // The watcher may remove its own trace: `state` is not used after it.
+  try {
+    state->on_write();
+  } catch (const std::exception& e) {
+    report_in_background(interp, Tcl_NewStringObj(e.what(), -1));
+  } catch (...) {
+    report_in_background(interp, Tcl_ObjPrintf("unknown error in watcher of \"%s\"", name));
   }
   return nullptr;
+}
+
+void interp_deleted(ClientData data, Tcl_Interp*) {
+  // The interpreter went first: its traces went with it.
+  static_cast<WriteTrace::State*>(data)->alive = false;
 }
 
 }  // namespace
 
 WriteTrace::WriteTrace(Interp& interp, std::string variable, std::function<void()> on_write)
     : state_(std::make_unique<State>()) {
-  state_->interp = &interp;
+  state_->interp = interp.raw();
   state_->variable = std::move(variable);
   state_->on_write = std::move(on_write);
-  Tcl_TraceVar2(interp.raw(), state_->variable.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_TRACE_WRITES,
-                on_trace, state_.get());
+  if (Tcl_TraceVar2(state_->interp, state_->variable.c_str(), nullptr, trace_flags, on_trace, state_.get()) !=
+      TCL_OK)
+    throw TclError(Tcl_GetStringResult(state_->interp));
+  Tcl_CallWhenDeleted(state_->interp, interp_deleted, state_.get());
+  state_->alive = true;
 }
+
+WriteTrace::WriteTrace() noexcept = default;
 
 WriteTrace::~WriteTrace() { release(); }
 
@@ -127,10 +158,12 @@ WriteTrace& WriteTrace::operator=(WriteTrace&& other) noexcept {
   return *this;
 }
 
+bool WriteTrace::alive() const { return state_ && state_->alive; }
+
 void WriteTrace::release() {
-  if (state_) {
-    Tcl_UntraceVar2(state_->interp->raw(), state_->variable.c_str(), nullptr,
-                    TCL_GLOBAL_ONLY | TCL_TRACE_WRITES, on_trace, state_.get());
+  if (state_ && state_->alive) {
+    Tcl_UntraceVar2(state_->interp, state_->variable.c_str(), nullptr, trace_flags, on_trace, state_.get());
+    Tcl_DontCallWhenDeleted(state_->interp, interp_deleted, state_.get());
   }
   state_.reset();
 }

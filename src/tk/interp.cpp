@@ -2,8 +2,26 @@
 
 #include <tk.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
 namespace tarvek::tk {
 namespace {
+
+// The plain C locale (LANG unset, as under some launchers and services) names
+// ASCII only, and Tcl would take ISO 8859-1 for it, garbling every file name
+// with other letters. UTF-8 extends ASCII and is what desktops name files in.
+bool plain_c_locale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0')
+      return std::strcmp(value, "C") == 0 || std::strcmp(value, "POSIX") == 0;
+  }
+  return true;
+}
+
+std::once_flag tcl_started;
 
 std::string call_objv(Tcl_Interp* interp, std::vector<Tcl_Obj*>& objs, bool* ok) {
   for (Tcl_Obj* o : objs) Tcl_IncrRefCount(o);
@@ -15,12 +33,25 @@ std::string call_objv(Tcl_Interp* interp, std::vector<Tcl_Obj*>& objs, bool* ok)
 
 }  // namespace
 
-Interp::Interp(bool with_tk) {
+void init_tcl(const char* argv0) {
+  std::call_once(tcl_started, [argv0] {
+    Tcl_FindExecutable(argv0);
+    if (plain_c_locale()) Tcl_SetSystemEncoding(nullptr, "utf-8");
+  });
+}
+
+Interp::Interp(bool with_tk, const std::string& app_name) {
+  init_tcl(nullptr);
   interp_ = Tcl_CreateInterp();
   if (Tcl_Init(interp_) != TCL_OK) {
     std::string msg = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
     throw TclError("Tcl could not start: " + msg);
+  }
+  if (with_tk && !app_name.empty()) {
+    // Tk_Init takes its options from argv, as a wish command line would.
+    Tcl_SetVar2(interp_, "argv", nullptr, list({"-name", app_name}).c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2(interp_, "argc", nullptr, "2", TCL_GLOBAL_ONLY);
   }
   if (with_tk && Tk_Init(interp_) != TCL_OK) {
     std::string msg = Tcl_GetStringResult(interp_);

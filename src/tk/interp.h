@@ -22,11 +22,19 @@ class TclError : public std::runtime_error {
 // One word of a Tk call; every word becomes one Tcl object.
 using Words = std::vector<std::string>;
 
+// Starts Tcl for this process: gives it the program's path (`argv0`, may be
+// null) and lets it take the encoding of file names from the locale. Only the
+// first call counts; every Interp makes one (without the path) first, so no
+// interpreter can run with Tcl's ISO 8859-1 default.
+void init_tcl(const char* argv0);
+
 class Interp {
  public:
   // Creates the interpreter, runs Tcl_Init and, when `with_tk`, Tk_Init
-  // (which needs a display).
-  explicit Interp(bool with_tk = true);
+  // (which needs a display). A non-empty `app_name` is the name Tk registers
+  // (`tk appname`, `send`, the X resource name); the main window's class is
+  // that name with a capital first letter. Empty: Tk's default, "tk".
+  explicit Interp(bool with_tk = true, const std::string& app_name = {});
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +73,47 @@ TEST_F(MainWindow, GraphInterpretationPressedTwiceLeavesOneWindow) {
   EXPECT_EQ(count_windows(), 0);
   call({w::graph_interpretation_button, "invoke"});
   EXPECT_EQ(count_windows(), 1);
+}
+
+// Desktops group and label windows by class and name (a .desktop entry's
+// StartupWMClass); `send` and `winfo interps` know the application by name.
+TEST_F(MainWindow, IsNamedTarvekWithTheClassTarvek) {
+  EXPECT_EQ(call({"winfo", "class", "."}), "Tarvek");
+  const std::string name = call({"tk", "appname"});
+  EXPECT_THAT(name, ::testing::MatchesRegex("tarvek( #[0-9]+)?"));  // numbered when taken
+  EXPECT_THAT(tarvek::tk::split_list(tk(), call({"winfo", "interps"})), ::testing::Contains(name));
+}
+
+// The keys move the scale through Tk's own scale bindings, and its variable
+// runs the watcher as a drag would.
+TEST_F(MainWindow, ResolutionScaleIsReachedWithTabAndMovedWithKeys) {
+  tk().set_var(w::iv_slider, "10");
+  press_plot();  // N = 10 accepted: a moved scale is a change
+  ASSERT_EQ(option(w::Plot_button, "-text"), "Plot");
+  call({"focus", "-force", w::F1_entry});
+  for (const char* expected : {w::H1_entry, w::Resolution_Slider}) {
+    call({"event", "generate", call({"focus"}), "<KeyPress>", "-keysym", "Tab"});
+    settle();
+    EXPECT_EQ(call({"focus"}), expected);
+  }
+  EXPECT_EQ(call({"tk_focusPrev", w::Resolution_Slider}), w::H1_entry);
+  const struct {
+    const char* key;
+    const char* value;
+    const char* plot;
+  } steps[] = {
+      {"Right", "11", "Update Plot"}, {"Left", "10", "Plot"},  {"Down", "11", "Update Plot"},
+      {"Up", "10", "Plot"},           {"Next", "110", "Update Plot"}, {"Prior", "10", "Plot"},
+      {"Prior", "0", "Update Plot"},  {"Left", "0", "Update Plot"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    call({"event", "generate", w::Resolution_Slider, "<KeyPress>", "-keysym", s.key});
+    settle();
+    EXPECT_EQ(call({w::Resolution_Slider, "get"}), s.value);
+    EXPECT_EQ(tk().get_var(w::iv_slider), s.value);
+    EXPECT_EQ(option(w::Plot_button, "-text"), s.plot);
+  }
 }
 
 class KitStyleWindow : public GuiFixture {

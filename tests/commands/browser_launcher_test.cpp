@@ -6,11 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tk/interp.h"
 
 namespace tarvek::app {
 namespace {
@@ -120,6 +126,7 @@ TEST(BrowserLauncher, OnLinuxRunsXdgOpenFoundOnThePath) {
   Scratch s;
   fs::create_symlink("/usr/bin/touch", s.dir / "xdg-open");
   const fs::path address = s.dir / hostile_name;
+  tk::Interp tcl(false);  // the launcher watches its openers from Tcl's event loop
   {
     PathOverride path(s.dir.string());
     BrowserLauncher launcher(Platform::linux_os);
@@ -127,6 +134,54 @@ TEST(BrowserLauncher, OnLinuxRunsXdgOpenFoundOnThePath) {
   }
   EXPECT_TRUE(appears_within_seconds(address, 10));
   EXPECT_FALSE(fs::exists(s.dir / "pwned"));
+}
+
+// Child processes of this test whose command name is `name`, from /proc;
+// a zombie keeps its entry there until it is collected.
+std::vector<pid_t> children_named(const std::string& name) {
+  std::vector<pid_t> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ..."; comm may hold blanks, so cut at the last ')'.
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+    const long ppid = std::strtol(line.c_str() + close + 4, nullptr, 10);
+    if (ppid == ::getpid() && line.substr(open + 1, close - open - 1) == name)
+      out.push_back(static_cast<pid_t>(std::stol(line)));
+  }
+  return out;
+}
+
+TEST(BrowserLauncher, ReapsItsOpenerWhenItEndsAndLeavesOtherChildrenAlone) {
+  Scratch s;
+  fs::create_symlink("/bin/true", s.dir / "xdg-open");  // ends at once, like most openers
+  tk::Interp tcl(false);
+  // A child of the test itself: the launcher must never collect it.
+  const auto own = spawn_program({"sleep", "0.2"});
+  ASSERT_TRUE(own.has_value());
+
+  PathOverride path(s.dir.string());
+  BrowserLauncher launcher(Platform::linux_os);
+  const auto before = children_named("xdg-open");  // openers of earlier tests
+  ASSERT_TRUE(launcher.open("https://example.org", false));
+  std::optional<pid_t> opener;
+  for (pid_t child : children_named("xdg-open"))
+    if (std::find(before.begin(), before.end(), child) == before.end()) opener = child;
+  ASSERT_TRUE(opener.has_value());
+
+  // No further launch comes: the opener must still be collected once it ends.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const fs::path entry = "/proc/" + std::to_string(*opener);
+  while (fs::exists(entry) && std::chrono::steady_clock::now() < until) {
+    tcl.process_events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(fs::exists(entry)) << "the opener is left as a zombie";
+
+  int status = 0;
+  EXPECT_EQ(::waitpid(static_cast<pid_t>(*own), &status, 0), static_cast<pid_t>(*own));
 }
 
 TEST(BrowserLauncher, WithoutAnOpenerReportsFailure) {

@@ -9,6 +9,7 @@
 #include "app/doi.h"
 #include "app/resources.h"
 #include "app/widgets.h"
+#include "commands/about_window.h"
 #include "commands/context_menu.h"
 #include "commands/help.h"
 #include "support/gui_fixture.h"

@@ -211,5 +211,47 @@ TEST_F(Menus, ViewAfterARunRunsAgainEvenForTheSameStyle) {
   EXPECT_TRUE(app().results.tables != nullptr);
 }
 
+// After a press the user was told cannot be computed, a view change runs
+// nothing: no analysis with the rejected values (P = 2.5 would run as 2),
+// only the style and with it the F₁/H₁ help texts change.
+TEST_F(Menus, ViewAfterACriticalPressOnlyStoresTheStyle) {
+  press_plot();
+  ASSERT_EQ(app().state.situation, 1);
+  const std::string results = call({w::Results_pad, "get", "1.0", "end"});
+  const std::string critical_entries[][2] = {
+      {w::Positives_entry, "2.5"}, {w::Negatives_entry, "0"}, {w::AUC_entry, "x"}, {w::F1_entry, ""}};
+  for (const auto& [entry, text] : critical_entries) {
+    SCOPED_TRACE(std::string(entry) + " = " + text);
+    const std::string old_text = entry_text(entry.c_str());
+    set_entry(entry.c_str(), text);
+    dialogs.boxes.clear();
+    press_plot();
+    ASSERT_EQ(app().state.ifault, 2);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Input Error");
+    for (const auto& [label, style] : view_entries) {
+      SCOPED_TRACE(label);
+      app().results.tables.reset();
+      invoke(w::viewmenu, label);
+      EXPECT_EQ(app().state.act_view_style, style);
+      EXPECT_FALSE(app().results.tables != nullptr);
+      EXPECT_EQ(app().state.p_old, 15);
+      EXPECT_EQ(call({w::Results_pad, "get", "1.0", "end"}), results);
+
+      dialogs.boxes.clear();
+      call({w::F1_button, "invoke"});
+      ASSERT_EQ(dialogs.boxes.size(), 1u);
+      EXPECT_EQ(dialogs.boxes[0].message, F1_H1_messages(style).F1_button_help_msg);
+    }
+    // Corrected, the next press runs and view changes re-run again.
+    set_entry(entry.c_str(), old_text);
+    press_plot();
+    ASSERT_EQ(app().state.ifault, 0);
+    app().results.tables.reset();
+    invoke(w::viewmenu, view_entries[0][0]);
+    EXPECT_TRUE(app().results.tables != nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace tarvek::commands

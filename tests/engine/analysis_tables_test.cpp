@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/engine_error.h"
 #include "engine/k_ellipse.h"
+#include "engine/lattice_kernel.h"
 #include "engine/limits.h"
 #include "engine/null_distribution.h"
 
@@ -73,19 +77,48 @@ TEST(CalcResults, TablesHaveTheirNamesColumnsAndTypes) {
   EXPECT_EQ(ResultTable{}.rows(), 0u);
 }
 
-TEST(CalcResults, ProgressIsReportedInThreeRunsOfFixedSteps) {
-  for (int n : {1, 7, 100}) {
+// The lattice may be shared with helper threads (N = 1000), but every
+// report comes from the calling thread, in the same runs as on one thread.
+TEST(CalcResults, ProgressIsReportedInThreeRunsOfFixedStepsOnTheCallingThread) {
+  for (int n : {1, 7, 100, 1000}) {
     SCOPED_TRACE(n);
     std::vector<std::int64_t> calls;
-    calc_results(inputs(15, 35, n), [&](std::int64_t steps) { calls.push_back(steps); });
+    bool off_thread = false;
+    const auto caller = std::this_thread::get_id();
+    calc_results(inputs(15, 35, n), [&](std::int64_t steps) {
+      calls.push_back(steps);
+      if (std::this_thread::get_id() != caller) off_thread = true;
+    });
     std::vector<std::int64_t> expected(1001, 1);
     expected.insert(expected.end(), static_cast<std::size_t>(n) + 1, n + 1);
     expected.insert(expected.end(), 1001, 1);
     EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(off_thread);
     std::int64_t total = 0;
     for (auto s : calls) total += s;
     EXPECT_EQ(total, progress_steps(n));
     EXPECT_EQ(progress_steps(n), 2002 + (n + 1) * (n + 1));
+  }
+}
+
+// The curve tables form the factors of each ellipse once; every ordinate
+// must still be calc_ellipse_y's, bit for bit.
+TEST(CalcResults, CurveTablesAreCalcEllipseYBitForBit) {
+  const std::pair<std::int64_t, std::int64_t> counts[] = {{15, 35}, {10, 10}, {1, 39}, {1000, 7}, {1, 1}};
+  for (auto [p, q] : counts) {
+    SCOPED_TRACE(std::to_string(p) + ", " + std::to_string(q));
+    const auto r = run(inputs(p, q, 1));
+    const auto dist = calc_null_distribution(p, q);
+    const double k = calc_k(0.65, 0.75, p, q);
+    for (int ix = 0; ix <= 1000; ++ix) {
+      const double x = ix / 1000.0;
+      ASSERT_EQ(r.out_CL.doubles("x1")[ix], x);
+      for (int l = 1; l <= 3; ++l) {
+        const double y = r.out_CL.doubles("y" + std::to_string(l))[ix];
+        ASSERT_TRUE(same_double(y, calc_ellipse_y(x, calc_k_for_auc(dist.auccr[l], p, q), p, q))) << ix << ", " << l;
+      }
+      ASSERT_TRUE(same_double(r.out_k_F1H1.doubles("y")[ix], calc_ellipse_y(x, k, p, q))) << ix;
+    }
   }
 }
 
@@ -105,14 +138,17 @@ TEST(CalcResults, SmallestLatticeHasFourCornersInOrder) {
   }
 }
 
-// The lattice reuses the z of a point's mirror image when both share the
-// same k bit for bit; every z must still be exactly the readout's value.
-TEST(CalcResults, LatticeIsBitForBitThePValueOfCalcAuc) {
-  const std::tuple<int, int, int> cases[] = {{15, 35, 100}, {10, 10, 37}, {1, 39, 64}, {1000, 7, 9}, {3, 3, 2}};
+// Every z of the lattice is the readout's p-value at that point: bit for
+// bit with the exact distribution, within the vector kernels' tolerance
+// with the normal approximation. The lattice also reuses the z of a
+// point's mirror image when both share the same k bit for bit.
+TEST(CalcResults, LatticeIsThePValueOfCalcAuc) {
+  const std::tuple<int, int, int> cases[] = {{15, 35, 100}, {10, 10, 37}, {1, 39, 64}, {1000, 7, 9}, {3, 3, 2}, {29, 29, 150}};
   for (auto [p, q, n] : cases) {
     SCOPED_TRACE(std::to_string(p) + ", " + std::to_string(q) + ", N = " + std::to_string(n));
     const auto r = run(inputs(p, q, n));
     const auto dist = calc_null_distribution(p, q);
+    const double tolerance = dist.approx_case == 1 ? detail::normal_z_tolerance(dist) : 0;
     const auto& xs = r.out_field.doubles("x");
     const auto& ys = r.out_field.doubles("y");
     const auto& zs = r.out_field.doubles("z");
@@ -123,7 +159,11 @@ TEST(CalcResults, LatticeIsBitForBitThePValueOfCalcAuc) {
         const double x = static_cast<double>(ix) / n, y = static_cast<double>(iy) / n;
         ASSERT_EQ(xs[row], x);
         ASSERT_EQ(ys[row], y);
-        ASSERT_TRUE(same_double(zs[row], calc_p_value(dist, calc_auc(x, y, p, q)))) << ix << ", " << iy;
+        const double readout = calc_p_value(dist, calc_auc(x, y, p, q));
+        if (tolerance == 0)
+          ASSERT_TRUE(same_double(zs[row], readout)) << ix << ", " << iy;
+        else
+          ASSERT_NEAR(zs[row], readout, tolerance) << ix << ", " << iy;
         // Mirror symmetry through the centre, up to rounding.
         ASSERT_NEAR(zs[row], zs[zs.size() - 1 - row], 1e-9) << ix << ", " << iy;
       }
@@ -251,8 +291,35 @@ TEST(DataAuc, AreaAndItsPValueComeOnlyWithPoints) {
   const auto exact = calc_null_distribution(10, 10);
   EXPECT_EQ(calc_p_value(exact, 1.0), 0.0);
   EXPECT_EQ(calc_p_value(exact, 0.0), 1 - exact.cdf[101]);
-  EXPECT_EQ(calc_p_value(exact, nan), 0.0);
+  EXPECT_TRUE(std::isnan(calc_p_value(exact, nan)));
   EXPECT_TRUE(std::isnan(calc_p_value(calc_null_distribution(15, 35), nan)));
+}
+
+// An AUC that is not a number has no p-value in either regime, in every
+// table that carries one.
+TEST(CalcResults, ANanAucHasANanPValueEverywhere) {
+  for (auto [p, q] : {std::pair<std::int64_t, std::int64_t>{10, 10}, {15, 35}}) {
+    SCOPED_TRACE("P = " + std::to_string(p) + ", Q = " + std::to_string(q));
+    RunInputs in = inputs(p, q, 2);
+    in.raw_data = UserRocData::points({0.2, nan}, {0.6, 0.9});
+    const auto with_data = run(in);
+    ASSERT_TRUE(with_data.PVAUC_file.has_value());
+    EXPECT_TRUE(std::isnan(*with_data.PVAUC_file));
+
+    in = inputs(p, q, 2);
+    in.uauc = nan;
+    const auto user_auc = run(in);
+    EXPECT_TRUE(std::isnan(user_auc.valys));
+    EXPECT_TRUE(std::isnan(user_auc.out_p.doubles("p_Value")[0]));
+
+    in = inputs(p, q, 2);
+    in.f1 = nan;
+    const auto point = run(in);
+    EXPECT_TRUE(std::isnan(point.mauc));
+    EXPECT_TRUE(std::isnan(point.mvals));
+    EXPECT_TRUE(std::isnan(point.out_F1H1.doubles("p_Value")[0]));
+    for (double z : point.out_field.doubles("z")) ASSERT_FALSE(std::isnan(z));
+  }
 }
 
 TEST(CalcResults, InputsOutOfRangeAreErrors) {

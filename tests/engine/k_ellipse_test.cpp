@@ -68,9 +68,11 @@ TEST(KEllipse, PointAndItsMirrorThroughTheCentreShareTheEllipse) {
     }
 }
 
-// Bit-exact values, checked against a separate transcription of every
-// formula in its written grouping: a difference in the last bit means an
-// operation was regrouped, contracted or reordered.
+// Bit-exact values from tests/engine/reference/bit_exact_values.py, an
+// independent transcription of every formula in its written grouping (run it
+// with python3 to print them; CTest checks them as engine_reference_values).
+// A difference in the last bit means an operation was regrouped, contracted
+// or reordered.
 TEST(KEllipse, FormulasKeepTheirGroupingBitForBit) {
   struct Row {
     std::int64_t p, q;
@@ -137,8 +139,8 @@ TEST(KEllipse, EllipseOrdinate) {
   EXPECT_NEAR(calc_ellipse_y(1.0, k10, 15, 35), 1.0106, 5e-5);
 }
 
-// Pass counts as the iteration is specified: at least two passes, stopping on
-// a change below a thousandth of the previous iterate.
+// Pass counts of the iteration: at least two passes, stopping on a change
+// below a thousandth of the previous iterate.
 TEST(KForAuc, CriticalTargetsOfSmallAndDefaultCounts) {
   struct Row {
     std::int64_t p, q;

@@ -44,7 +44,8 @@ std::uint64_t binomial(int n, int k) {
   return c;
 }
 
-// The Part's lookup written as the scan it describes.
+// The p-value lookup written as a plain scan: cdf at the last index i >= 2
+// whose grid AUC is at least `a`, cdf[1] when there is none.
 double scan_p_value(const NullDistribution& d, double a) {
   double valy = d.cdf[1];
   for (std::int64_t i = 2; i <= d.p * d.q + 1; ++i)
@@ -112,7 +113,8 @@ TEST(NullDistributionExact, EveryExactCaseHasTheBinomialTotalAndConsistentArrays
 // The critical AUC of level L is the smallest grid AUC a with
 // Pr(AUC <= a) >= L, computed here in exact whole numbers. Where that
 // probability meets L exactly, the doubles accumulated by repeated
-// subtraction decide; those ties are pinned below.
+// subtraction decide; those ties are pinned below, as derived (from counts
+// made another way) by tests/engine/reference/bit_exact_values.py.
 TEST(NullDistributionExact, CriticalAucsMatchExactCumulativeCounts) {
   struct Tie {
     int p, q, level;
@@ -170,6 +172,7 @@ TEST(NullDistributionExact, OneAgainstOne) {
   EXPECT_EQ(calc_p_value(d, 1.0), 0.0);
   EXPECT_EQ(calc_p_value(d, 0.5), 0.0);
   EXPECT_EQ(calc_p_value(d, 0.0), 0.5);
+  EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
 }
 
 TEST(NullDistributionExact, TenAgainstTen) {
@@ -191,7 +194,9 @@ TEST(NullDistributionExact, TenAgainstTen) {
     EXPECT_EQ(calc_p_value(d, a), 1 - d.cdf[101]) << a;
     EXPECT_NEAR(calc_p_value(d, a), 0.9999946, 5e-8) << a;
   }
-  EXPECT_EQ(calc_p_value(d, nan), 0.0);
+  // An AUC that is not a number has no p-value, never a significant one.
+  EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
+  EXPECT_TRUE(std::isnan(calc_p_value(d, -nan)));
 }
 
 TEST(NullDistributionExact, TwentyNineAgainstTwentyNineIsTheLargestExactCase) {
@@ -214,7 +219,9 @@ TEST(NullDistributionNormal, DefaultCounts) {
   EXPECT_NEAR(calc_p_value(d, 0.51), 0.4557512, 5e-8);
   EXPECT_EQ(calc_p_value(d, 0.5), 0.5);
   EXPECT_TRUE(std::isnan(calc_p_value(d, nan)));
-  // Bit-exact, checked against a separate transcription of the formulas.
+  // Bit-exact. The values come from tests/engine/reference/bit_exact_values.py,
+  // an independent transcription of the formulas in Python; run it with
+  // python3 to print them (CTest runs it with --check as engine_reference_values).
   EXPECT_EQ(d.s, 0.089973541084243741);
   EXPECT_EQ(d.auccr[1], 0.61531009025356675);
   EXPECT_EQ(d.auccr[2], 0.64799747772947258);
@@ -240,7 +247,8 @@ TEST(NullDistributionLookup, BisectionFindsTheIndexOfTheScan) {
   for (auto [p, q] : counts) {
     SCOPED_TRACE("P = " + std::to_string(p) + ", Q = " + std::to_string(q));
     const auto d = calc_null_distribution(p, q);
-    std::vector<double> probes = {nan, -nan, inf, -inf, -0.3, -0.0, 0.0, 1.0, 1.2, 0.5,
+    for (double a : {nan, -nan}) EXPECT_TRUE(std::isnan(calc_p_value(d, a)));
+    std::vector<double> probes = {inf, -inf, -0.3, -0.0, 0.0, 1.0, 1.2, 0.5,
                                   std::numeric_limits<double>::denorm_min(), 1.0 - 1.0 / (p * q)};
     for (int i = 1; i <= p * q + 1; ++i) {
       const double g = d.auc1[i];

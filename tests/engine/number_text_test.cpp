@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/number_text.h"
+#include "support/decimal_comma_locale.h"
 
 using tarvek::engine::round_decimals;
 using tarvek::engine::shortest_text;
@@ -49,9 +50,14 @@ TEST(RoundDecimals, CorrectlyRoundedFromTheExactBinaryValue) {
   EXPECT_EQ(round_decimals(-INFINITY, 4), -INFINITY);
 }
 
-TEST(RoundDecimals, DoesNotDependOnTheLocale) {
-  // A decimal-comma locale, where installed, must not change a digit.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "C");
+TEST(NumberText, DoesNotDependOnTheLocale) {
+  const tarvek::testing::DecimalCommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale: " << comma.why_not();
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 0.25);
+  ASSERT_STREQ(printed, "0,25") << "the locale is not in force";
   EXPECT_EQ(round_decimals(0.123456, 4), 0.1235);
-  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(round_decimals(0.50005, 4), 0.5);
+  EXPECT_EQ(shortest_text(0.51), "0.51");
+  EXPECT_EQ(shortest_text(2.5e-05), "2.5e-05");
 }

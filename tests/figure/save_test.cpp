@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "failing_allocator.h"
 #include "figure/image_codecs.h"
 #include "figure/save.h"
 #include "sample_figure.h"
@@ -199,6 +200,92 @@ TEST_F(SaveTest, FilesGetTheModeOfAPlainCreate) {
   struct stat st {};
   ASSERT_EQ(::stat((dir_ / "f.png").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Every allocation a save makes fails in turn, those inside the image
+// libraries' write callbacks (PNG, TIFF, the cairo streams) included: each
+// failure reaches the caller as a SaveError naming the file and the lack of
+// memory, and leaves no file behind.
+TEST_F(SaveTest, RunningOutOfMemoryAnywhereGivesSaveErrorAndNoFile) {
+  // A lean figure (one tick label, no legend or colour bar, short curves)
+  // keeps the count of allocations, and so of saves, small.
+  Figure f = sample::roc_like(2, true);
+  f.width_in = 1.0;
+  f.height_in = 1.0;
+  PlotArea& pa = f.plot;
+  pa.x.major.positions = {1.0};
+  pa.y.major.positions = {};
+  pa.x.minor.positions.clear();
+  pa.y.minor.positions.clear();
+  pa.title.text.clear();
+  pa.x.label.clear();
+  pa.y.label.clear();
+  pa.legend.reset();
+  f.color_bar.reset();
+  for (Artist& a : pa.artists) {
+    if (auto* line = std::get_if<Polyline>(&a)) {
+      line->x.resize(std::min<std::size_t>(line->x.size(), 4));
+      line->y.resize(line->x.size());
+    }
+  }
+  struct Case {
+    const char* name;
+    const char* from_callback;  // the message when the encoder's write callback failed
+  };
+  const Case cases[] = {
+      {"f.png", "PNG encoding failed: not enough memory"},
+      {"f.tif", "TIFF encoding failed: not enough memory"},
+      {"f.jpg", nullptr}, {"f.pdf", nullptr}, {"f.svg", nullptr},
+      {"f.eps", nullptr}, {"f.pgf", nullptr}, {"f.raw", nullptr},
+  };
+  for (const Case& row : cases) {
+    const fs::path target = dir_ / row.name;
+    save(f, target);  // first-use caches fill here, so the counts below repeat
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    testing::arm_allocation_failure(-1);
+    save(f, target);
+    const long total = testing::disarm_allocation_failure().allocations;
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    ASSERT_GT(total, 0) << row.name;
+    int failures = 0;
+    bool callback_failed = false;
+    for (long n = 0; n < total; ++n) {
+      testing::arm_allocation_failure(n);
+      // Disarmed first thing on every way out: the checks allocate too.
+      testing::AllocationCount count;
+      std::string what;
+      try {
+        save(f, target);
+        count = testing::disarm_allocation_failure();
+      } catch (const SaveError& e) {
+        count = testing::disarm_allocation_failure();
+        what = e.what();
+      } catch (...) {
+        testing::disarm_allocation_failure();
+        ADD_FAILURE() << row.name << ": allocation " << n << " escaped save() as another exception";
+        return;
+      }
+      if (what.empty()) {
+        EXPECT_FALSE(count.failed) << row.name << ": allocation " << n << " failed, yet save() reported success";
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        continue;
+      }
+      ++failures;
+      if (row.from_callback != nullptr && what.find(row.from_callback) != std::string::npos)
+        callback_failed = true;
+      EXPECT_NE(what.find(target.string()), std::string::npos) << what;
+      EXPECT_NE(what.find("not enough memory"), std::string::npos) << row.name << " at " << n << ": " << what;
+      EXPECT_TRUE(names_in(dir_).empty()) << row.name << ": a file stayed after allocation " << n << " failed";
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(failures, 0) << row.name;
+    if (row.from_callback != nullptr) {
+      EXPECT_TRUE(callback_failed) << row.name << ": the write callback never failed";
+    }
+  }
 }
 
 }  // namespace

@@ -34,10 +34,11 @@ std::vector<double> cell_values(std::size_t nx, std::size_t ny) {
 }
 
 // The reference: every square filled on its own, in drawing order, each
-// pixel taken by its centre; the clip applies the same way.
+// pixel taken by its centre (square edges moved by the rasteriser's slack);
+// the clip applies the same way, without slack.
 std::vector<std::uint32_t> naive(const FieldGeometry& g, int w, int h) {
   std::vector<std::uint32_t> buf(static_cast<std::size_t>(w * h), kBackground);
-  const double half = g.side / 2;
+  const double half = g.side / 2, slack = edge_slack_px;
   for (std::size_t i = 0; i < g.cx.size(); ++i) {
     for (std::size_t j = 0; j < g.cy.size(); ++j) {
       const std::uint32_t c = g.ramp->at((*g.values)[i * g.cy.size() + j]).premultiplied_argb();
@@ -45,8 +46,8 @@ std::vector<std::uint32_t> naive(const FieldGeometry& g, int w, int h) {
         for (int px = 0; px < w; ++px) {
           const double x = px + 0.5, y = py + 0.5;
           const bool in_clip = x >= g.clip.x && x < g.clip.right() && y >= g.clip.y && y < g.clip.bottom();
-          const bool in_square = x >= g.cx[i] - half && x < g.cx[i] + half && y >= g.cy[j] - half &&
-                                 y < g.cy[j] + half;
+          const bool in_square = x >= g.cx[i] - half - slack && x < g.cx[i] + half - slack &&
+                                 y >= g.cy[j] - half - slack && y < g.cy[j] + half - slack;
           if (in_clip && in_square) buf[static_cast<std::size_t>(py * w + px)] = c;
         }
       }
@@ -58,6 +59,14 @@ std::vector<std::uint32_t> naive(const FieldGeometry& g, int w, int h) {
 std::vector<double> even(double first, double step, int count) {
   std::vector<double> v;
   for (int k = 0; k < count; ++k) v.push_back(first + step * k);
+  return v;
+}
+
+// Evenly spaced, each centre moved by a rounding error, alternately up and
+// down, so that shared edges that should meet part by two of them.
+std::vector<double> nudged(double first, double step, int count) {
+  std::vector<double> v = even(first, step, count);
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] += (k % 2 == 0 ? -1e-12 : 1e-12);
   return v;
 }
 
@@ -95,6 +104,8 @@ std::vector<FieldCase> field_cases() {
       {"one square larger than the clip", {10.0}, {10.0}, 100.0, {1, 1, 20, 20}},
       {"squares far outside the clip (deep zoom)", {-1e12, 1e12}, {-1e15, 5.0}, 3.0, {0, 0, 24, 24}},
       {"nothing drawn with zero side", even(1.0, 2.0, 5), even(1.0, 2.0, 5), 0.0, {0, 0, 24, 24}},
+      {"shared edges a rounding error either side of pixel centres", nudged(2.0, 3.0, 7),
+       nudged(21.0, -3.0, 7), 3.0, {0, 0, 24, 24}},
   };
 }
 
@@ -126,6 +137,32 @@ TEST(SquareFieldRaster, HonoursTheStrideAndLeavesOtherPixelsAlone) {
         EXPECT_EQ(got, kBackground) << "padding at " << x << "," << y;
     }
   }
+}
+
+// Squares one lattice step wide cover the field without a gap, wherever the
+// transform's rounding puts their shared edges: here a 104-pixel plot with a
+// 2.6-pixel step, whose edges fall on pixel centres every fifth square.
+TEST(SquareFieldRaster, SquaresThatMeetLeaveNoPixelUncovered) {
+  constexpr int kSize = 128, kSteps = 40;
+  const Rect plot{12, 12, 104, 104};
+  const DataTransform tf({0.0, 1.0}, {0.0, 1.0}, plot);
+  FieldGeometry g;
+  for (int k = 0; k <= kSteps; ++k) {
+    g.cx.push_back(tf.x_to_pixel(static_cast<double>(k) / kSteps));
+    g.cy.push_back(tf.y_to_pixel(static_cast<double>(k) / kSteps));
+  }
+  const std::vector<double> values = cell_values(g.cx.size(), g.cy.size());
+  g.side = plot.w / kSteps;
+  g.values = &values;
+  g.ramp = &test_ramp();
+  g.clip = plot;
+  std::vector<std::uint32_t> buf(kSize * kSize, kBackground);
+  rasterize_square_field(g, buf.data(), kSize, kSize, kSize);
+  int uncovered = 0;
+  for (int y = 12; y < 116; ++y)
+    for (int x = 12; x < 116; ++x)
+      if (buf[static_cast<std::size_t>(y * kSize + x)] == kBackground) ++uncovered;
+  EXPECT_EQ(uncovered, 0);
 }
 
 // The vector backends' embedding (images plus clip stripes) drawn by cairo

@@ -1,15 +1,17 @@
 // The data-file row through the real window: the Browse dialog, typed paths,
-// the loaded-file label and "x" button, and the data-file step of a press.
+// the loaded-file label and "x" button, and the loading of the file on a press.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/widgets.h"
 #include "inputs/data_file_row.h"
-#include "inputs/data_file_step.h"
 #include "support/gui_fixture.h"
 
 namespace tarvek::inputs {
@@ -124,6 +126,17 @@ TEST_F(FileRow, PressTakesTheFileIntoTheRow) {
   EXPECT_TRUE(app().results.tables->area.has_value());
 }
 
+TEST_F(FileRow, AMissingValueGivesNoPValueWithTheExactDistribution) {
+  set_entry(w::Positives_entry, "10");
+  set_entry(w::Negatives_entry, "10");  // exact distribution
+  set_entry(w::file_entry, write("gap.csv", "0.1,0.4\n0.3,\n"));
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(app().results.tables->PVAUC_file.has_value());
+  EXPECT_TRUE(std::isnan(*app().results.tables->PVAUC_file));
+  EXPECT_EQ(call({w::Results_pad, "get", "15.0", "15.end"}), "nan");  // p-value of the file's AUC
+  EXPECT_EQ(call({w::Results_pad, "get", "17.0", "17.end"}), "nan");  // the file's AUC
+}
+
 TEST_F(FileRow, FailedReadingIsNonCriticalAndTheLabelStaysRed) {
   const std::string path = dir_.string() + "/later.csv";
   set_entry(w::file_entry, path);
@@ -173,6 +186,54 @@ TEST_F(FileRow, RemoveButtonEmptiesTheRowAndTheNextPressDropsTheFile) {
   EXPECT_EQ(app().state.raw_data.state, State::none);
   EXPECT_EQ(call({"winfo", "exists", w::entered_file}), "0");
   EXPECT_FALSE(press());  // nothing left to drop
+}
+
+// Code points of a UTF-8 text, each as its own string.
+std::vector<std::string> characters(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80) out.emplace_back();
+    out.back() += static_cast<char>(c);
+  }
+  return out;
+}
+
+// A name far wider than X allows a window to be once drew the label as one
+// huge pixmap and ended the program with an X error. The label keeps the
+// name's start and end around "…", within its strip, whole characters only.
+TEST_F(FileRow, AVeryLongNameIsShortenedInTheMiddleToFitTheStrip) {
+  struct Row {
+    const char* what;
+    std::string head, tail;  // each repeated to make up the name
+  };
+  const Row rows[] = {
+      {"ascii", "a", "b"},
+      {"two-byte letters", "é", "ü"},
+      {"three-byte letters", "日", "本"},
+  };
+  const int strip = std::stoi(option(w::file_entered, "-width"));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string name;
+    for (int i = 0; i < 49'998; ++i) name += r.head;
+    for (int i = 0; i < 49'998; ++i) name += r.tail;
+    name += ".csv";  // 100,000 characters
+    const std::string path = dir_.string() + "/" + name;
+    set_entry(w::file_entry, path);
+    press();
+    settle();
+    EXPECT_EQ(app().state.inFile, path);
+    EXPECT_EQ(non_critical(), std::vector<std::string>{missing_message});  // no system takes such a name
+
+    const auto shown_chars = characters(label());
+    const auto dots = std::find(shown_chars.begin(), shown_chars.end(), "…");
+    ASSERT_NE(dots, shown_chars.end()) << label();
+    ASSERT_GT(dots - shown_chars.begin(), 1);
+    for (auto c = shown_chars.begin(); c != dots; ++c) EXPECT_EQ(*c, r.head);
+    EXPECT_TRUE(label().ends_with(r.tail + ".csv")) << label();
+    EXPECT_LE(std::stoi(call({"winfo", "reqwidth", w::entered_file})), strip);
+    EXPECT_EQ(option(w::entered_file, "-foreground"), "red");
+  }
 }
 
 TEST_F(FileRow, PathEndingInASeparatorShowsAnEmptyLabelAndIsDroppedNextPress) {

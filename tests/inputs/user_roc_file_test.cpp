@@ -48,7 +48,11 @@ TEST(ReadUserRocData, Fixtures) {
       {"blank_first_byte.csv", nullptr, {{0.3, 0.4}}},
       {"plus_first_byte.csv", nullptr, {{0.3, 0.4}}},
       {"empty_first_line.csv", nullptr, {{0.3, 0.4}}},
-      {"byte_order_mark.csv", nullptr, {{0.3, 0.4}}},
+      // A UTF-8 byte-order mark is skipped; the byte after it decides the header.
+      {"byte_order_mark.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"byte_order_mark_header.csv", nullptr, {{0.1, 0.2}}},
+      {"byte_order_mark_then_blank_line.csv", nullptr, {{0.3, 0.4}}},
+      {"byte_order_mark_only.csv", roc_dimensions_message, {}},
       {"mixed_separators.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, {0.7, 0.8}}},
       {"crlf.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},
       {"cr_only.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},

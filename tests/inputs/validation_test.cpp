@@ -204,8 +204,8 @@ TEST(Validation, PointF1) {
     const char* text;
     std::optional<std::string> written;
     const char* background;
-    const char* text_colour;  // after the order step
-    double f1;  // after the order step
+    const char* text_colour;  // after the F1/H1 order check
+    double f1;  // after the F1/H1 order check
     int crit_fault;
     int ifault;
     Strings critical, non_critical;
@@ -291,7 +291,7 @@ TEST(Validation, FirstPressWithUnreadableF1HasNoOrderMessage) {
   EXPECT_FALSE(press.state.f1.has_value());
 }
 
-TEST(Validation, KeptValueTakesPartInTheOrderStep) {
+TEST(Validation, KeptValueIsSwappedByTheOrderCheck) {
   Press press;
   auto texts = startup_texts();
   texts.f1 = "0.3";
@@ -311,7 +311,7 @@ TEST(Validation, KeptValueTakesPartInTheOrderStep) {
 
 TEST(Validation, SubstitutedFlagColoursALaterUnreadablePress) {
   // F1 out of range sets its flag; a later unreadable F1 keeps flag and value,
-  // so the order step paints it crimson again.
+  // so the order check paints it crimson again.
   Press press;
   auto texts = startup_texts();
   texts.f1 = "7";
@@ -323,7 +323,7 @@ TEST(Validation, SubstitutedFlagColoursALaterUnreadablePress) {
   EXPECT_EQ(press.last(Kind::foreground, w::F1_entry), "crimson");
 }
 
-TEST(Validation, MessagesStandInStepOrderAndListsAreEmptiedEachPress) {
+TEST(Validation, MessagesStandInTheOrderOfTheChecksAndListsAreEmptiedEachPress) {
   Press press;
   EntryTexts texts{"0", "x", 0, "0.2", "-1", "0.1", "  My title\t"};
   press.run(texts);

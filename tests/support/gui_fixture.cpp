@@ -6,7 +6,7 @@
 namespace tarvek::testing {
 
 void GuiFixture::SetUp() {
-  interp_ = std::make_unique<tk::Interp>(true);
+  interp_ = app::make_interpreter();
   app_ = app::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
   settle();
 }

@@ -1,6 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +14,7 @@
 #include "tk/interp.h"
 #include "tk/photo.h"
 
+namespace fs = std::filesystem;
 namespace tk = tarvek::tk;
 
 namespace {
@@ -87,6 +94,41 @@ TEST_F(TkLayer, WriteTracesFireOnEveryWriteUntilRemoved) {
   EXPECT_EQ(writes, 2);
 }
 
+// A watcher that fails must reach the user whoever wrote the variable: Tk's
+// scale drops the status of its own writes, so the failure goes out as a
+// background error, once, and the write itself stands.
+TEST_F(TkLayer, AFailingWatcherIsReportedAsABackgroundError) {
+  std::vector<std::string> reported;
+  tk::Command record(interp, "record_bgerror", [&](const tk::Args& a) { reported.push_back(a[0]); }, 2, 2);
+  interp.call({"interp", "bgerror", "", "record_bgerror"});
+  interp.call({"entry", ".e", "-textvariable", "watched"});
+  interp.call({"scale", ".s", "-from", "0", "-to", "1000", "-variable", "watched"});
+  interp.set_var("watched", "1");
+  const auto broke = [] { throw std::runtime_error("watcher broke"); };
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+    std::function<void()> watcher;
+    const char* report;
+  } cases[] = {
+      {"script", [&] { EXPECT_EQ(interp.call({"set", "watched", "2"}), "2"); }, broke, "watcher broke"},
+      {"C++", [&] { interp.set_var("watched", "3"); }, broke, "watcher broke"},
+      {"entry", [&] { interp.call({".e", "insert", "end", "4"}); }, broke, "watcher broke"},
+      {"scale", [&] { interp.call({".s", "set", "5"}); }, broke, "watcher broke"},
+      {"not a std::exception", [&] { interp.set_var("watched", "6"); }, [] { throw 42; },
+       "unknown error in watcher of \"watched\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    reported.clear();
+    tk::WriteTrace trace(interp, "watched", c.watcher);
+    c.write();
+    interp.process_events();
+    EXPECT_EQ(reported, std::vector<std::string>{c.report});
+  }
+  EXPECT_EQ(interp.get_var("watched"), "6");
+}
+
 TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
   const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
   tk::put_rgba(interp, "pic", rgba.data(), 2, 2);
@@ -96,11 +138,79 @@ TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
   EXPECT_EQ(interp.call({"pic", "get", "1", "1"}), "10 20 30");
 }
 
+TEST(TkName, TheApplicationNameGivesTheMainWindowsClass) {
+  const struct {
+    std::string name;
+    const char* app_name;  // Tk numbers a name already taken on the display
+    const char* window_class;
+  } cases[] = {{"", "^tk( #[0-9]+)?$", "Tk"}, {"sample", "^sample( #[0-9]+)?$", "Sample"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::Interp interp(true, c.name);
+    EXPECT_THAT(interp.call({"tk", "appname"}), ::testing::MatchesRegex(c.app_name));
+    EXPECT_EQ(interp.call({"winfo", "class", "."}), c.window_class);
+  }
+}
+
 TEST(TkList, QuotesElementsAsOneWordEach) {
   tk::Interp interp{false};
   const std::string text = tk::list({"CSV (Comma delimited) files (.csv)", "*.csv", "{", ""});
   EXPECT_EQ(tk::split_list(interp, text),
             (std::vector<std::string>{"CSV (Comma delimited) files (.csv)", "*.csv", "{", ""}));
+}
+
+// Either side may go first: the handle or the interpreter it was made in.
+// Run under AddressSanitizer, a handle that touched a deleted interpreter, or
+// an interpreter that called into a destroyed handle, fails here.
+TEST(TkTeardown, HandlesAndInterpretersGoInEitherOrder) {
+  for (const bool interp_first : {false, true}) {
+    SCOPED_TRACE(interp_first ? "interpreter first" : "handles first");
+    int writes = 0;
+    auto interp = std::make_unique<tk::Interp>(false);
+    interp->set_var("watched", "a");
+    auto trace = std::make_unique<tk::WriteTrace>(*interp, "watched", [&] { ++writes; });
+    auto moved = std::make_unique<tk::WriteTrace>(*interp, "watched", [&] { ++writes; });
+    tk::WriteTrace target;
+    target = std::move(*moved);
+    auto command = std::make_unique<tk::Command>(*interp, "cmd", [](const tk::Args&) {});
+    interp->set_var("watched", "b");
+    EXPECT_EQ(writes, 2);
+    if (interp_first) {
+      interp.reset();
+      EXPECT_FALSE(trace->alive());
+      EXPECT_FALSE(target.alive());
+      EXPECT_FALSE(command->alive());
+      trace.reset();
+      command.reset();
+      target = tk::WriteTrace();
+    } else {
+      trace.reset();
+      command.reset();
+      target = tk::WriteTrace();
+      interp->set_var("watched", "c");
+      EXPECT_EQ(writes, 2);
+      interp.reset();
+    }
+  }
+}
+
+// Tcl must encode file names in the locale's encoding (UTF-8 here, as on the
+// user's desktop), or a name with letters beyond ASCII misses its file.
+class TkEncoding : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir.parent_path()); }
+  const fs::path dir = fs::temp_directory_path() / ("tarvek_encoding_" + std::to_string(::getpid())) / "données";
+};
+
+TEST_F(TkEncoding, FileNamesBeyondAsciiReachTheFileSystemIntact) {
+  std::ofstream(dir / "точки é.csv") << "0.1,0.2\n";
+  tk::Interp interp{false};
+  EXPECT_EQ(interp.call({"encoding", "system"}), "utf-8");
+  EXPECT_EQ(interp.call({"file", "exists", (dir / "точки é.csv").string()}), "1");
+  std::string listed;
+  EXPECT_TRUE(interp.try_call({"glob", "-directory", dir.string(), "-tails", "*"}, &listed)) << listed;
+  EXPECT_EQ(tk::split_list(interp, listed), (std::vector<std::string>{"точки é.csv"}));
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ std::string encode(const std::u32string& s) {
 UserRocReading read_roc_bytes(std::string_view bytes) {
   const UserRocReading format{engine::UserRocData::failed(), roc_format_message};
   const UserRocReading dimensions{engine::UserRocData::failed(), roc_dimensions_message};
+  // A leading UTF-8 byte-order mark is dropped before anything else.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   const bool header = bytes.empty() || std::string_view(".-0123456789").find(bytes[0]) ==
                                            std::string_view::npos;
   std::u32string text;
