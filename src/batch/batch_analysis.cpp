@@ -24,7 +24,7 @@ inputs::UserRocReading read_data(const std::string& path, std::istream* data_str
 
 }  // namespace
 
-AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream) {
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int max_lattice_helpers) {
   AnalysisOutcome out;
   out.request = request;
   app::AnalysisState& s = out.state;
@@ -58,6 +58,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   in.h1 = *s.h1;
   in.ifault = s.ifault;
   in.raw_data = s.raw_data;
+  in.max_lattice_helpers = max_lattice_helpers;
   try {
     out.results = std::make_shared<engine::RunResults>(engine::calc_results(in, {}));
     const engine::NullDistribution dist = engine::calc_null_distribution(in.p, in.q);

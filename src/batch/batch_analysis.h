@@ -33,6 +33,9 @@ struct AnalysisOutcome {
 
 // Runs one analysis. `data_stream` serves a data path of "-" (standard
 // input); a "-" without a stream fails like a missing file.
-AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream);
+// `max_lattice_helpers` caps the engine's helper threads (negative: the
+// engine's own choice).
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream,
+                             int max_lattice_helpers = -1);
 
 }  // namespace tarvek::batch

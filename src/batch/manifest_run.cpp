@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_analysis.h"
@@ -26,10 +27,19 @@ struct RowResult {
   std::string messages;
 };
 
-RowResult run_row(const ManifestRow& row) {
+// The cores left to each analysis once `jobs` run side by side: with a job
+// per core every analysis stays on its own thread, with fewer jobs the
+// engine may share the rest of the cores.
+int lattice_helpers_per_job(int jobs) {
+  if (jobs <= 1) return -1;
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return std::max(0, cores / jobs - 1);
+}
+
+RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
   if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
-  const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr);
+  const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
   WriteReport report;
   if (outcome.computed()) report = write_outputs(outcome, row.output);
   Summary summary = make_summary(outcome, report);
@@ -90,8 +100,9 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
 
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
+  const int helpers = lattice_helpers_per_job(o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
-    results[static_cast<std::size_t>(i)] = run_row(rows[static_cast<std::size_t>(i)]);
+    results[static_cast<std::size_t>(i)] = run_row(rows[static_cast<std::size_t>(i)], helpers);
     progress.done_one();
   });
   progress.finish();
