@@ -3,6 +3,7 @@
 // message it prints. The whole program runs in the process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -176,6 +177,26 @@ TEST_F(BatchCommandLine, DataOnStandardInputCountsLikeTheSameFile) {
   EXPECT_NE(from_stdin.out.find("\"data_auc\": 0.76,"), std::string::npos) << from_stdin.out;
   auto without_data_name = [](std::string s) { return s.substr(s.find("\"view\"")); };
   EXPECT_EQ(without_data_name(from_stdin.out), without_data_name(from_file.out));
+}
+
+// The manual page is written by hand: every option --help lists must be in it.
+TEST(BatchManualPage, NamesEveryOptionOfTheHelp) {
+  const BatchRun help = run_batch({"--help"});
+  const std::string page = testing::TempFolder::read_all(std::string(TARVEK_SOURCE_DIR) + "/packaging/tarvek-batch.1");
+  ASSERT_FALSE(page.empty());
+  int options = 0;
+  for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < help.out.size() && (std::isalnum(static_cast<unsigned char>(help.out[end])) || help.out[end] == '-'))
+      ++end;
+    std::string name = help.out.substr(at + 2, end - at - 2);
+    if (name.empty()) continue;
+    ++options;
+    std::string in_man = "\\-\\-";
+    for (char c : name) in_man += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(in_man), std::string::npos) << "--" << name;
+  }
+  EXPECT_GE(options, 20);
 }
 
 }  // namespace
