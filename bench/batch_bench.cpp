@@ -2,7 +2,10 @@
 // N = 1000 writing the five tables and both figures as PNG (goal under
 // 0.6 s), and a manifest of 200 analyses at N = 100 with one and with two
 // jobs (analyses per second; goal: two jobs at least 1.8 times one job on two
-// cores). The machine's load counts: compare runs made at the same load.
+// cores), once with the summary alone and once with both figures as PNG per
+// row. The pool alone, in the process, shows what the jobs gain without the
+// process's fixed costs (start, the summary's forced write). The machine's
+// load counts: compare runs made at the same load.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -14,6 +17,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "batch/batch_analysis.h"
+#include "batch/work_pool.h"
 
 extern char** environ;
 
@@ -57,23 +63,58 @@ BENCHMARK(BM_batch_process_n1000_tables_and_pngs)->Unit(benchmark::kMillisecond)
 // 200 rows at N = 100 with counts that take both the exact and the normal
 // distribution; each analysis ends in the summary only, so the pool's share
 // of the time is what is measured.
-void BM_batch_manifest_200_n100(benchmark::State& state) {
+constexpr int manifest_rows = 200;
+
+// P and Q of row i: both the exact and the normal distribution occur.
+std::int64_t row_p(int i) { return 5 + i % 40; }
+std::int64_t row_q(int i) { return 7 + (i * 7) % 53; }
+
+void manifest(benchmark::State& state, const std::vector<std::string>& outputs) {
   const fs::path folder = bench_folder("manifest");
   fs::create_directories(folder);
   {
     std::ofstream m(folder / "m.csv");
-    m << "P,Q,N,AUC\n";
-    for (int i = 0; i < 200; ++i) m << 5 + i % 40 << "," << 7 + (i * 7) % 53 << ",100,0.6\n";
+    m << "P,Q,N,AUC,out\n";
+    for (int i = 0; i < manifest_rows; ++i) m << row_p(i) << "," << row_q(i) << ",100,0.6,row" << i << "\n";
   }
-  const std::string jobs = std::to_string(state.range(0));
+  std::vector<std::string> args = {"--manifest", (folder / "m.csv").string(), "--jobs",
+                                   std::to_string(state.range(0)), "--out", folder.string()};
+  args.insert(args.end(), outputs.begin(), outputs.end());
   for (auto _ : state) {
-    if (run_batch({"--manifest", (folder / "m.csv").string(), "--jobs", jobs, "--out", folder.string()}) != 0)
-      state.SkipWithError("tarvek-batch failed");
+    if (run_batch(args) != 0) state.SkipWithError("tarvek-batch failed");
   }
   state.counters["analyses_per_s"] =
-      benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(manifest_rows * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   fs::remove_all(folder);
 }
+
+void BM_batch_manifest_200_n100(benchmark::State& state) { manifest(state, {}); }
 BENCHMARK(BM_batch_manifest_200_n100)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_batch_manifest_200_n100_pngs(benchmark::State& state) { manifest(state, {"--figures", "png"}); }
+BENCHMARK(BM_batch_manifest_200_n100_pngs)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The pool over the analyses alone: validation, engine, no files.
+void BM_batch_pool_200_n100(benchmark::State& state) {
+  std::vector<tarvek::batch::AnalysisRequest> requests(manifest_rows);
+  for (int i = 0; i < manifest_rows; ++i) {
+    requests[static_cast<std::size_t>(i)].positives = std::to_string(row_p(i));
+    requests[static_cast<std::size_t>(i)].negatives = std::to_string(row_q(i));
+    requests[static_cast<std::size_t>(i)].auc = "0.6";
+  }
+  const int jobs = static_cast<int>(state.range(0));
+  const int helpers = jobs > 1 ? 0 : -1;
+  for (auto _ : state) {
+    std::vector<tarvek::batch::AnalysisOutcome> outcomes(manifest_rows);
+    tarvek::batch::run_pool(manifest_rows, jobs, [&](int i) {
+      const auto k = static_cast<std::size_t>(i);
+      outcomes[k] = tarvek::batch::run_analysis(requests[k], nullptr, helpers);
+    });
+    benchmark::DoNotOptimize(outcomes.data());
+  }
+  state.counters["analyses_per_s"] =
+      benchmark::Counter(manifest_rows * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_batch_pool_200_n100)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
