@@ -30,9 +30,8 @@ std::shared_ptr<const engine::RunResults> run_at(int n) {
 }
 
 plots::RocFigureInputs inputs(int n) {
-  static const auto run = run_at(n);
   plots::RocFigureInputs in;
-  in.results = run;
+  in.results = run_at(n);
   in.n = n;
   in.f1 = 0.65;
   in.h1 = 0.75;
@@ -64,7 +63,7 @@ void BM_roc_figures_render(benchmark::State& state) {
   const plots::RocFigures figs = plots::roc_figures(inputs(static_cast<int>(state.range(0))), data_curve());
   for (auto _ : state) {
     for (const tarvek::figure::Figure* f : {&figs.fig1, &figs.fig2}) {
-      tarvek::figure::Raster r = tarvek::figure::render_rgba(*f, 688, 600);
+      tarvek::figure::Raster r = tarvek::figure::render_rgba(*f, 695, 600);
       benchmark::DoNotOptimize(r.rgba.data());
     }
   }
@@ -82,7 +81,7 @@ void BM_readout_text(benchmark::State& state) {
 }
 
 BENCHMARK(BM_roc_figures_build)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_roc_figures_render)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_roc_figures_render)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readout_text)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,8 +4,11 @@
 // two figure rasters), and one pointer move over a figure.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/app.h"
 #include "app/dialogs.h"
@@ -94,3 +97,19 @@ void BM_readout_move(benchmark::State& state) {
 BENCHMARK(BM_readout_move)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Starts in the build tree's resource folder, where the window finds its
+// pictures, so the binary runs alike from any folder.
+int main(int argc, char** argv) {
+  std::error_code error;
+  std::filesystem::current_path(TARVEK_BUILD_RESOURCE_DIR, error);
+  if (error) {
+    std::cerr << "cannot enter " << TARVEK_BUILD_RESOURCE_DIR << ": " << error.message() << "\n";
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

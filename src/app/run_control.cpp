@@ -83,11 +83,11 @@ void calc_n_plot(App& app) {
     return;
   }
   app.results.tables = std::make_shared<engine::RunResults>(std::move(tables));
-  show_progress(app);
 
   try {
     plots::prepare_pages(app);
     plots::build_figures(app);
+    plots::start_figure(app, 1);  // figure 2 is drawn meanwhile on a second core
     plots::draw_figure(app, 0);
     for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
     show_progress(app);

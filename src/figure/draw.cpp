@@ -25,23 +25,54 @@ double largest_step(const std::vector<double>& cx, const std::vector<double>& cy
   return step;
 }
 
+// Points of a stroked line closer to the simplified line than this (device
+// pixels) are left out: no rendering can show the difference, and a curve of
+// a thousand points then strokes as a few dozen segments.
+constexpr double simplify_tolerance_px = 0.02;
+// At most this many points are merged into one segment, so a long straight
+// run cannot make the check below quadratic.
+constexpr std::size_t simplify_window = 64;
+
+double distance_to_segment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Keeps the first and last point and every point without which the line
+// would move by more than the tolerance.
+void add_simplified(Path& path, const std::vector<Point>& run) {
+  if (run.empty()) return;
+  path.move_to(run.front());
+  std::size_t anchor = 0;
+  for (std::size_t i = 2; i < run.size(); ++i) {
+    bool fits = i - anchor <= simplify_window;
+    for (std::size_t k = anchor + 1; fits && k < i; ++k)
+      fits = distance_to_segment(run[k], run[anchor], run[i]) <= simplify_tolerance_px;
+    if (!fits) {
+      path.line_to(run[i - 1]);
+      anchor = i - 1;
+    }
+  }
+  if (run.size() > 1) path.line_to(run.back());
+}
+
 Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys,
                    const DataTransform& tf) {
   Path path;
-  bool pen_down = false;
+  std::vector<Point> run;
   const std::size_t n = std::min(xs.size(), ys.size());
   for (std::size_t k = 0; k < n; ++k) {
     if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) {
-      pen_down = false;
+      add_simplified(path, run);
+      run.clear();
       continue;
     }
-    const Point p = tf.to_pixel({xs[k], ys[k]});
-    if (pen_down)
-      path.line_to(p);
-    else
-      path.move_to(p);
-    pen_down = true;
+    run.push_back(tf.to_pixel({xs[k], ys[k]}));
   }
+  add_simplified(path, run);
   return path;
 }
 

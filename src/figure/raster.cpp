@@ -21,7 +21,7 @@ Raster render_rgba(const Figure& figure, int width_px, int height_px, const View
   return render_rgba(figure, compute_layout(figure, width_px, height_px, view));
 }
 
-Raster render_rgba(const Figure& figure, const Layout& layout) {
+void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink& use) {
   const int width_px = layout.width_px, height_px = layout.height_px;
   if (width_px <= 0 || height_px <= 0)
     throw std::invalid_argument("a figure needs a positive pixel size");
@@ -37,9 +37,15 @@ Raster render_rgba(const Figure& figure, const Layout& layout) {
       throw std::runtime_error(std::string("drawing the figure failed: ") + cairo_status_to_string(status));
   }
   cairo_surface_flush(surface.get());
-  Raster out = detail::from_argb32(
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width_px,
-      height_px, cairo_image_surface_get_stride(surface.get()) / 4);
+  use(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width_px, height_px,
+      cairo_image_surface_get_stride(surface.get()) / 4);
+}
+
+Raster render_rgba(const Figure& figure, const Layout& layout) {
+  Raster out;
+  render_argb32(figure, layout, [&out](std::uint32_t* pixels, int width, int height, int stride_px) {
+    out = detail::from_argb32(pixels, width, height, stride_px);
+  });
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "figure/figure.h"
@@ -23,6 +24,12 @@ Raster render_rgba(const Figure& figure, int width_px, int height_px);
 Raster render_rgba(const Figure& figure, int width_px, int height_px, const ViewLimits& view);
 // With a layout the caller keeps anyway (for the pointer readout, say).
 Raster render_rgba(const Figure& figure, const Layout& layout);
+
+// The figure drawn into cairo's own pixels, premultiplied native-endian ARGB32
+// words, which `use` may read or rewrite before they are freed. For an opaque
+// figure they equal straight colours: the screen takes them without a copy.
+using Argb32Sink = std::function<void(std::uint32_t* pixels, int width, int height, int stride_px)>;
+void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink& use);
 
 namespace detail {
 // Between raster images and cairo's premultiplied native-endian ARGB32 words.

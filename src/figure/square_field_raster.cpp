@@ -83,23 +83,34 @@ void rasterize_square_field(const FieldGeometry& field, std::uint32_t* pixels, i
   const double* values = field.values->data();
 
   // Column by column: a column's values lie together in the x-major table,
-  // which matters once the table outgrows the cache (N = 1000 is 8 MB).
+  // which matters once the table outgrows the cache (N = 1000 is 8 MB). The
+  // pixel columns of one lattice column share their colours: the ramp runs
+  // once per lattice cell shown, not once per pixel.
+  std::vector<std::uint32_t> column_argb(static_cast<std::size_t>(std::max(0, y1 - y0)));
+  int colours_of = -1;
   for (int px = x0; px < x1; ++px) {
     const int i = cols[static_cast<std::size_t>(px - x0)];
     if (i < 0) continue;
-    const double* column = values + static_cast<std::size_t>(i) * ny;
-    int last_j = -1;
-    std::uint32_t argb = 0;
-    for (int py = y0; py < y1; ++py) {
-      const int j = rows[static_cast<std::size_t>(py - y0)];
-      if (j < 0) continue;
-      if (j != last_j) {
-        argb = ramp.at(column[j]).premultiplied_argb();
-        last_j = j;
+    if (i != colours_of) {
+      const double* column = values + static_cast<std::size_t>(i) * ny;
+      int last_j = -1;
+      std::uint32_t argb = 0;
+      for (int py = y0; py < y1; ++py) {
+        const int j = rows[static_cast<std::size_t>(py - y0)];
+        if (j < 0) continue;
+        if (j != last_j) {
+          argb = ramp.at(column[j]).premultiplied_argb();
+          last_j = j;
+        }
+        column_argb[static_cast<std::size_t>(py - y0)] = argb;
       }
+      colours_of = i;
+    }
+    for (int py = y0; py < y1; ++py) {
+      if (rows[static_cast<std::size_t>(py - y0)] < 0) continue;
       std::uint32_t& dst = pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(stride_px) +
                                   static_cast<std::size_t>(px)];
-      dst = over(argb, dst);
+      dst = over(column_argb[static_cast<std::size_t>(py - y0)], dst);
     }
   }
 }

@@ -20,6 +20,10 @@ void build_figures(app::App& app) {
   app.results.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
 }
 
+void start_figure(app::App& app, int index) {
+  prepare_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
+}
+
 void draw_figure(app::App& app, int index) {
   show_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
 }

@@ -13,6 +13,9 @@ namespace tarvek::plots {
 // Builds figure 1 and figure 2 from the last run's tables and the accepted
 // values into app.results.
 void build_figures(app::App& app);
+// Starts drawing figure `index` (0 or 1) of app.results in the background;
+// draw_figure then only puts it on its page.
+void start_figure(app::App& app, int index);
 // Shows figure `index` (0 or 1) of app.results on its page.
 void draw_figure(app::App& app, int index);
 // Gives both figures the readout lattice of the run that drew them.

@@ -33,15 +33,16 @@ FigureView& view_of(app::App& app, int index) { return app.figure_views.at(stati
 void add_button(app::App& app, const FigureView& v, const Tool& t, const std::string& command) {
   const std::string path = button_path(v, t);
   app.tk.call({"button", path, "-image", image_name(t), "-command", command, "-relief", "flat",
-               "-overrelief", "raised", "-borderwidth", "1", "-highlightthickness", "0"});
-  app.tk.call({"pack", path, "-side", "left", "-padx", "2", "-pady", "2"});
+               "-overrelief", "raised", "-borderwidth", "1", "-highlightthickness", "0", "-padx", "0",
+               "-pady", "0"});
+  app.tk.call({"pack", path, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", path, t.tooltip});
 }
 
 void add_spacer(app::App& app, const FigureView& v, const char* name) {
   const std::string path = v.toolbar + "." + name;
   app.tk.call({"frame", path, "-width", "2", "-height", "18", "-relief", "groove", "-borderwidth", "1"});
-  app.tk.call({"pack", path, "-side", "left", "-padx", "6", "-pady", "2"});
+  app.tk.call({"pack", path, "-side", "left", "-padx", "3", "-pady", "2"});
 }
 
 void set_state(app::App& app, const std::string& path, bool enabled) {
@@ -83,7 +84,7 @@ void build_toolbar(app::App& app, int index) {
   app.tk.call({"checkbutton", zoom, "-image", image_name(zoom_tool), "-indicatoron", "0", "-variable",
                zoom_variable(index), "-command", toggle, "-offrelief", "flat", "-overrelief", "raised",
                "-borderwidth", "1", "-highlightthickness", "0", "-selectcolor", "grey80"});
-  app.tk.call({"pack", zoom, "-side", "left", "-padx", "2", "-pady", "2"});
+  app.tk.call({"pack", zoom, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", zoom, zoom_tool.tooltip});
   add_spacer(app, v, "spacer2");
 
@@ -92,13 +93,15 @@ void build_toolbar(app::App& app, int index) {
              app.command("tarvek_save" + n, [&app, figure](const tk::Args&) { commands::save_as_plot(app, figure); }));
 
   // Figure 1's readout is smaller on Linux; elsewhere both use the toolbar's font.
-  tk::Words label{"label", v.readout_label, "-text", "", "-anchor", "e"};
+  tk::Words label{"label", v.readout_label, "-text", "", "-anchor", "e", "-borderwidth", "0", "-padx", "0"};
   if (index == 0) {
     const std::string family = app::default_font_family(app);
     tk::add_option(label, "-font", app.select(tk::list({family, "9"}).c_str(), nullptr, nullptr));
   }
   app.tk.call(label);
-  app.tk.call({"pack", v.readout_label, "-side", "right", "-padx", "4"});
+  // The tools are packed tightly so that the longest readout, in the
+  // default font, fits beside them on the page.
+  app.tk.call({"pack", v.readout_label, "-side", "right", "-padx", "2"});
 }
 
 void update_toolbar(app::App& app, int index) {

@@ -95,12 +95,12 @@ void prepare_pages(app::App& app) {
       v.built = true;
     }
     v.figure.reset();
+    v.pending.reset();
     v.views.reset();
     v.readout.reset();
     v.drag_start.reset();
     v.layout = {};
     set_zoom_mode(app, i, false);
-    app.tk.call({v.photo, "blank"});
     set_readout(app, v, "");
     update_toolbar(app, i);
   }
@@ -116,16 +116,46 @@ std::pair<int, int> canvas_size(app::App& app, int index) {
     w = to_int(app.tk.call({"winfo", "width", v.canvas}));
     h = to_int(app.tk.call({"winfo", "height", v.canvas}));
   }
+  if (w <= 1 || h <= 1) {
+    // A page never shown has the other page's size: both fill the same pane.
+    const FigureView& other = view_of(app, 1 - index);
+    const int ow = to_int(app.tk.call({"winfo", "width", other.canvas}));
+    const int oh = to_int(app.tk.call({"winfo", "height", other.canvas}));
+    if (ow > 1 && oh > 1) return {ow, oh};
+  }
   if (w <= 1) w = to_int(app.tk.call({"winfo", "reqwidth", v.canvas}));
   if (h <= 1) h = canvas_height;
   return {w, h};
 }
 
-void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
+void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
   FigureView& v = view_of(app, index);
   v.figure = std::move(figure);
   v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
-  render_view(app, index);
+  const auto [w, h] = canvas_size(app, index);
+  v.pending_layout = figure::compute_layout(*v.figure, w, h, v.views->current());
+  if (v.figure->background.a != 1.0) return;  // the screen's fast path needs opaque pixels
+  if (!app.render_worker) app.render_worker = std::make_unique<RenderWorker>();
+  v.pending = app.render_worker->render(v.figure, v.pending_layout);
+}
+
+void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
+  FigureView& v = view_of(app, index);
+  if (v.pending && v.figure == figure) {
+    RenderedFigure image = v.pending->get();  // a drawing failure is thrown here
+    v.pending.reset();
+    v.layout = v.pending_layout;
+    tk::put_argb32(app.tk, v.photo, image.pixels.data(), image.width, image.height, image.stride_px);
+    ++v.render_count;
+    // The page may have been laid out anew meanwhile; the image follows it.
+    const auto [w, h] = canvas_size(app, index);
+    if (w != v.layout.width_px || h != v.layout.height_px) render_view(app, index);
+  } else {
+    v.pending.reset();
+    v.figure = std::move(figure);
+    v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
+    render_view(app, index);
+  }
   update_toolbar(app, index);
 }
 
@@ -138,8 +168,15 @@ void render_view(app::App& app, int index) {
   const auto [w, h] = canvas_size(app, index);
   v.rendering = false;
   v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
-  const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
-  tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  if (v.figure->background.a == 1.0) {
+    // Opaque: cairo's own pixels go to the photo image as they are.
+    figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
+      tk::put_argb32(app.tk, v.photo, pixels, pw, ph, stride);
+    });
+  } else {
+    const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
+    tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  }
   ++v.render_count;
 }
 

@@ -5,6 +5,7 @@
 // window under the pointer is ever destroyed while input waits for it.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "figure/figure.h"
 #include "figure/layout.h"
 #include "plots/readout.h"
+#include "plots/render_worker.h"
 #include "plots/view_stack.h"
 
 namespace tarvek::app {
@@ -29,6 +31,9 @@ struct FigureView {
   figure::Layout layout;  // of the image on the canvas: the pointer's transform
   std::optional<ViewStack> views;
   std::optional<ReadoutLattice> readout;
+  // The figure being drawn on the render worker, with the layout it uses.
+  std::optional<std::future<RenderedFigure>> pending;
+  figure::Layout pending_layout;
 
   bool zoom_mode = false;
   std::optional<figure::Point> drag_start;  // canvas pixels of a zoom drag
@@ -40,6 +45,10 @@ struct FigureView {
 // Makes the canvas and toolbar of both pages the first time (taking the start
 // picture down) and blanks both figures; later runs reuse the same widgets.
 void prepare_pages(app::App& app);
+
+// Starts drawing `figure` for page `index` on the render worker, at the
+// canvas's size in its home view; show_figure then only puts it on screen.
+void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);
 
 // Shows `figure` on page `index` at the canvas's size, in its home view.
 void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);

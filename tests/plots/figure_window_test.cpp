@@ -14,6 +14,7 @@
 
 #include "app/run_control.h"
 #include "app/widgets.h"
+#include "figure/color_ramp.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
 #include "support/gui_fixture.h"
@@ -129,11 +130,9 @@ TEST_F(FigureWindow, ProgressAroundTheFigureStage) {
   const auto tabs = tk::split_list(tk(), tk().get_var("bar_tabs"));
   ASSERT_GE(values.size(), 6u);
   EXPECT_EQ(values.front(), "0");
-  // The exact value after the tables, then after figure 1 with its N + 1
-  // steps of N + 1; figure 2 drawn on its selected tab fills the bar to its
+  // The exact value after figure 1 with its N + 1 steps of N + 1; figure 2 drawn on its selected tab fills the bar to its
   // maximum; the Results panel adds (N + 1)^2 more; the end empties it.
   const std::size_t last = values.size() - 1;
-  EXPECT_NE(std::find(values.begin(), values.end(), std::to_string(engine_steps)), values.end());
   EXPECT_EQ(values[last - 3], std::to_string(engine_steps + cells));
   EXPECT_EQ(tabs[last - 3], "0");
   EXPECT_EQ(values[last - 2], std::to_string(3 * cells + 2002));
@@ -232,6 +231,107 @@ TEST_F(FigureWindow, ReadoutFollowsThePointerAndClearsOutside) {
   event_at(1, "<Motion>", pixel_of(1, 0.5, 0.5));
   EXPECT_FALSE(readout(1).empty());
   EXPECT_EQ(view(0).render_count, renders);  // a move never re-renders
+}
+
+TEST_F(FigureWindow, ToolbarToolsTooltipsAndReadoutFonts) {
+  run(15, 35, 10);
+  const std::pair<const char*, const char*> tips[] = {{"home", "Reset original view"},
+                                                      {"back", "Back to  previous view"},
+                                                      {"forward", "Forward to next view"},
+                                                      {"zoom", "Zoom to rectangle"},
+                                                      {"save", "Save the figure"}};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> packed;
+    for (const auto& child : tk::split_list(tk(), call({"pack", "slaves", view(i).toolbar})))
+      packed.push_back(child.substr(view(i).toolbar.size() + 1));
+    EXPECT_EQ(packed, (std::vector<std::string>{"home", "back", "forward", "spacer1", "zoom", "spacer2", "save",
+                                                "readout"}));
+    for (auto [tool, tip] : tips) {
+      const std::string path = view(i).toolbar + "." + tool;
+      EXPECT_NE(call({"info", "exists", "::tooltip::tooltip(" + path + ")"}), "0") << path;
+      EXPECT_EQ(tk().get_var("::tooltip::tooltip(" + path + ")"), tip) << path;
+      EXPECT_NE(option(path.c_str(), "-image"), "") << path;
+    }
+  }
+  // The longest readout (the earth view's) is shown whole beside the tools.
+  for (int i = 0; i < 2; ++i) {
+    event_at(i, "<Motion>", pixel_of(i, 0.304, 0.716));
+    call({"update", "idletasks"});
+    const std::string label = view(i).readout_label;
+    const int needed = std::stoi(call({"font", "measure", option(label.c_str(), "-font"), readout(i)}));
+    EXPECT_GE(std::stoi(call({"winfo", "width", label})), needed) << readout(i);
+  }
+  // Figure 1's readout is smaller on Linux; figure 2's keeps the toolbar's font.
+  EXPECT_EQ(call({"font", "actual", option(view(0).readout_label.c_str(), "-font"), "-size"}), "9");
+  EXPECT_EQ(option(view(1).readout_label.c_str(), "-font"), "TkDefaultFont");
+}
+
+TEST_F(FigureWindow, ACanvasPixelHasTheRampColourOfItsPValue) {
+  run(15, 35, 20);
+  const auto& z = app().results.tables->out_field.doubles("z");
+  const figure::ColorRamp ramp({{0.0, figure::colors::white},
+                                {0.25, figure::Color::from_hex("#00CC00")},
+                                {0.5, figure::Color::from_hex("#0080FF")}});
+  // Below the diagonal, clear of the ellipses, and off every grid line.
+  for (auto [i, j] : {std::pair{13, 3}, std::pair{17, 7}, std::pair{7, 3}, std::pair{17, 13}}) {
+    const figure::Point p = view(0).layout.transform.to_pixel({i / 20.0, j / 20.0});
+    const auto rgb = tk::split_list(tk(), call({view(0).photo, "get", std::to_string(static_cast<int>(p.x)),
+                                                std::to_string(static_cast<int>(p.y))}));
+    const figure::Color c = ramp.at(z[static_cast<std::size_t>(i * 21 + j)]);
+    ASSERT_EQ(rgb.size(), 3u);
+    EXPECT_NEAR(std::stoi(rgb[0]), c.r * 255, 1.0) << i << "," << j;
+    EXPECT_NEAR(std::stoi(rgb[1]), c.g * 255, 1.0) << i << "," << j;
+    EXPECT_NEAR(std::stoi(rgb[2]), c.b * 255, 1.0) << i << "," << j;
+  }
+}
+
+TEST_F(FigureWindow, AViewChangeRedrawsWithTheNewTerms) {
+  run(15, 35, 100);
+  EXPECT_EQ(app().results.fig1->plot.x.label, "False Alarm Rate");
+  const auto before = app().results.fig1;
+  app::toggle_view(app(), "med");
+  settle();
+  EXPECT_NE(app().results.fig1, before);
+  EXPECT_EQ(app().results.fig1->plot.x.label, "1 - Specificity (False Positive Rate)");
+  EXPECT_EQ(app().results.fig2->plot.x.label, "1 - Specificity");
+  EXPECT_EQ(view(0).figure, app().results.fig1);
+  event_at(0, "<Motion>", pixel_of(0, 0.304, 0.716));
+  EXPECT_EQ(readout(0).rfind("Sensitivity = 0.7200, Specificity=0.7000, p-value=", 0), 0u) << readout(0);
+  app::toggle_view(app(), "math");
+  settle();
+  event_at(1, "<Motion>", pixel_of(1, 0.304, 0.716));
+  EXPECT_EQ(readout(1).rfind("TP Rate = 0.7200, FP Rate =0.3000, p-value=", 0), 0u) << readout(1);
+}
+
+// A press refused for a critical fault may store a larger N; the figures on
+// screen keep their own lattice, so no read leaves it (run under ASan).
+TEST_F(FigureWindow, TheReadoutKeepsTheLatticeOfTheDrawnRun) {
+  run(15, 35, 10);
+  const std::string corner_before = [&] {
+    event_at(0, "<Motion>", pixel_of(0, 1.0, 1.0));
+    return readout(0);
+  }();
+  tk().set_var(w::iv_slider, "1000");
+  set_entry(w::Positives_entry, "2.5");
+  press_plot();
+  ASSERT_EQ(app().state.ifault, 2);
+  EXPECT_EQ(app().state.N, 1000);
+  for (double x : {0.0, 0.5, 1.0})
+    for (double y : {0.0, 0.5, 1.0}) {
+      event_at(0, "<Motion>", pixel_of(0, x, y));
+      EXPECT_FALSE(readout(0).empty());
+    }
+  event_at(0, "<Motion>", pixel_of(0, 1.0, 1.0));
+  EXPECT_EQ(readout(0), corner_before);
+}
+
+TEST_F(FigureWindow, TheToolbarsSaveAsksForTheFigure) {
+  run(15, 35, 10);
+  call({view(1).toolbar + ".save", "invoke"});
+  ASSERT_EQ(dialogs.save_requests.size(), 1u);
+  EXPECT_EQ(dialogs.save_requests[0].title, "Save Plot");
+  EXPECT_EQ(dialogs.save_requests[0].initial_file, "Plot_075_065");
+  EXPECT_EQ(dialogs.save_requests[0].types.size(), 10u);
 }
 
 // Keys typed while a run is busy wait in the X queue, addressed to the window
