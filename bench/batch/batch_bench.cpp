@@ -4,7 +4,9 @@
 // jobs (analyses per second; goal: two jobs at least 1.8 times one job on two
 // cores), once with the summary alone and once with both figures as PNG per
 // row. The pool alone, in the process, shows what the jobs gain without the
-// process's fixed costs (start, the summary's forced write). The machine's
+// process's fixed costs (start, the summary's forced write); this binary is
+// built apart from tarvek-bench because it takes tarvek-batch's allocator
+// settings for the whole process. The machine's
 // load counts: compare runs made at the same load.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "batch/batch_analysis.h"
+#include "batch/memory_reuse.h"
 #include "batch/work_pool.h"
 
 extern char** environ;
@@ -96,6 +99,7 @@ BENCHMARK(BM_batch_manifest_200_n100_pngs)->ArgName("jobs")->Arg(1)->Arg(2)->Uni
 
 // The pool over the analyses alone: validation, engine, no files.
 void BM_batch_pool_200_n100(benchmark::State& state) {
+  tarvek::batch::keep_freed_memory();  // as tarvek-batch's main does
   std::vector<tarvek::batch::AnalysisRequest> requests(manifest_rows);
   for (int i = 0; i < manifest_rows; ++i) {
     requests[static_cast<std::size_t>(i)].positives = std::to_string(row_p(i));
