@@ -9,10 +9,12 @@
 #include <thread>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "batch/batch_main.h"
 #include "batch/json_text.h"
 #include "batch/manifest.h"
 #include "batch/summary.h"
@@ -138,6 +140,28 @@ TEST_F(BatchProcess, ManifestBadRowsDoNotStopTheGoodOnes) {
   write_text(dir_ / "all.json", out());
   EXPECT_TRUE(valid_json(dir_ / "all.json")) << out();
   EXPECT_NE(out().find("\"row\": 7,"), std::string::npos);
+}
+
+// Progress only on a terminal: it is rewritten in place with "\r" and
+// cleared before the rows' messages and the counts.
+TEST_F(BatchProcess, ManifestProgressOnlyOnATerminal) {
+  write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n8,12,5\n");
+  for (bool terminal : {false, true}) {
+    const std::string manifest = (dir_ / "m.csv").string(), out = (dir_ / "o").string();
+    const char* argv[] = {"tarvek-batch", "--manifest", manifest.c_str(), "--out", out.c_str(), "--jobs", "1"};
+    std::istringstream in;
+    std::ostringstream o, e;
+    EXPECT_EQ(batch_main(7, argv, {in, o, e, terminal}), 0);
+    const std::string err = e.str();
+    const std::string counts = "tarvek-batch: 2 analyses: 2 ok, 0 with warnings, 0 failed;";
+    if (terminal) {
+      EXPECT_TRUE(err.starts_with("\rtarvek-batch: ")) << err;
+      EXPECT_NE(err.find("\rtarvek-batch: 2 of 2 analyses done"), std::string::npos) << err;
+      EXPECT_NE(err.find("\r\033[K" + counts), std::string::npos) << err;
+    } else {
+      EXPECT_TRUE(err.starts_with(counts)) << err;
+    }
+  }
 }
 
 TEST_F(BatchProcess, ManifestThatIsNotCsvStopsBeforeAnyRow) {
