@@ -1,6 +1,7 @@
 // Export speed at N = 1000: the lattice table (1002001 rows) as CSV to a file, and the whole zip
-// archive (two 600 x 600 figures as PNG and the five tables as CSV, Deflate). Goals on the
-// project machine: CSV under 0.25 s, archive under 1.0 s; "bytes" counts what reaches the disk.
+// archive (the run's two ROC figures as PNG at the window's canvas size, 695 x 600 pixels, and the
+// five tables as CSV, Deflate). Goals on the project machine: CSV under 0.25 s, archive under
+// 1.0 s; "bytes" counts what reaches the disk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,12 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/figure/sample_figure.h"
+#include <memory>
+
 #include "engine/analysis_tables.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
 #include "export/zip_archive.h"
+#include "plots/roc_figures.h"
 
 namespace {
 
@@ -48,12 +51,23 @@ BENCHMARK(BM_csv_out_field)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_save_zip(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const RunResults r = results_at(n);
-  // Figures of the kind the ROC plots draw: a square field of (N + 1)^2, curves, legend, colour bar.
-  const tarvek::figure::Figure fig1 = tarvek::figure::sample::roc_like(n);
-  const tarvek::figure::Figure fig2 = tarvek::figure::sample::roc_like(n, true);
-  const std::vector<ex::ZipEntry> entries = ex::results_zip_entries(
-      fig1, ex::roc_curve_name(15, 35), fig2, ex::plot_f1h1_name(0.65, 0.75), r, ex::LineEnd::lf);
+  const auto r = std::make_shared<const RunResults>(results_at(n));
+  tarvek::plots::RocFigureInputs in;
+  in.results = r;
+  in.n = n;
+  in.f1 = 0.65;
+  in.h1 = 0.75;
+  in.title = " ";
+  in.view_style = "earth";
+  tarvek::plots::RocFigures figures = tarvek::plots::roc_figures(in, tarvek::engine::UserRocData::none());
+  // As the window saves them: the canvas's size at 100 dpi.
+  for (tarvek::figure::Figure* f : {&figures.fig1, &figures.fig2}) {
+    f->width_in = 695 / f->dpi;
+    f->height_in = 600 / f->dpi;
+  }
+  const std::vector<ex::ZipEntry> entries =
+      ex::results_zip_entries(figures.fig1, ex::roc_curve_name(15, 35), figures.fig2,
+                              ex::plot_f1h1_name(0.65, 0.75), *r, ex::LineEnd::lf);
   const fs::path chosen = bench_path("results.zip");
   fs::path archive;
   for (auto _ : state) archive = ex::save_zip_archive(chosen, entries);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "app/widgets.h"
@@ -45,6 +46,13 @@ const engine::ResultTable& table_of(const engine::RunResults& r, TableId table) 
 
 int page_of(FigureId figure) { return figure == FigureId::roc_curve ? 0 : 1; }
 
+// A figure is saved as its page shows it, so it exists once the page shows
+// one: a run whose drawing failed leaves both pages blank.
+bool figure_shown(const app::App& app, FigureId figure) {
+  const plots::FigureView& v = app.figure_views.at(static_cast<std::size_t>(page_of(figure)));
+  return v.figure && v.views;
+}
+
 // Dialogs open in the application folder; an empty one is the working folder.
 std::string dialog_folder(app::App& app) {
   const std::string folder = give_path(app);
@@ -57,13 +65,15 @@ std::string direct_path(app::App& app, const std::string& file_name) {
   return exporting::direct_save_path(give_path(app), file_name, path_style(app));
 }
 
-// The busy cursor over the whole window while a save runs; the window is
-// redrawn first so that it stays drawn while Tk handles no events.
+// The busy cursor over the whole window while a save runs. The window is
+// brought up to date first (the area the save dialog covered included), so it
+// stays drawn while the save keeps the event loop waiting; input that comes
+// meanwhile waits and finds the busy window gone.
 class BusyCursor {
  public:
   explicit BusyCursor(app::App& app) : app_(app) {
     held_ = app_.tk.try_call({"tk", "busy", "hold", app::w::root});
-    app_.tk.run_idle_tasks();
+    app_.tk.draw_now();
   }
   ~BusyCursor() {
     if (held_) app_.tk.try_call({"tk", "busy", "forget", app::w::root});
@@ -76,24 +86,30 @@ class BusyCursor {
   bool held_ = false;
 };
 
-// Runs a save; a failure is shown with the file and the system's reason,
-// never passed over in silence.
+// Runs a save of `path` under the busy cursor; a failure is shown with the
+// file and the system's reason once the cursor is back, never passed over.
 template <class Save>
-void report_failure(app::App& app, Save&& save) {
+void report_failure(app::App& app, const std::string& path, Save&& save) {
+  std::string failure;
   try {
     BusyCursor busy(app);
     save();
+  } catch (const std::bad_alloc&) {
+    failure = "Cannot write \"" + path + "\": not enough memory";
   } catch (const std::exception& e) {
-    app.dialogs.error_box("Save Error", e.what());
+    failure = e.what();
   }
+  if (!failure.empty()) app.dialogs.error_box("Save Error", failure);
 }
 
 void write_table(app::App& app, TableId table, const std::string& path) {
-  report_failure(app, [&] { exporting::write_csv_file(table_of(*app.results.tables, table), path, line_end(app)); });
+  report_failure(app, path, [&] {
+    exporting::write_csv_file(table_of(*app.results.tables, table), path, line_end(app));
+  });
 }
 
 void write_figure(app::App& app, FigureId figure, const std::string& path) {
-  report_failure(app, [&] { figure::save(plots::figure_as_shown(app, page_of(figure)), path); });
+  report_failure(app, path, [&] { figure::save(plots::figure_as_shown(app, page_of(figure)), path); });
 }
 
 }  // namespace
@@ -118,7 +134,7 @@ std::string figure_name(const app::App& app, FigureId figure) {
 }
 
 void save_as_plot(app::App& app, FigureId figure) {
-  if (!app.results.fig1) {
+  if (!figure_shown(app, figure)) {
     popup(app, "No plot to save");
     return;
   }
@@ -143,7 +159,7 @@ void save_as_plot(app::App& app, FigureId figure) {
 }
 
 void save_plot(app::App& app, FigureId figure) {
-  if (!app.results.fig1) return;
+  if (!figure_shown(app, figure)) return;
   write_figure(app, figure, direct_path(app, figure_name(app, figure) + ".png"));
 }
 
@@ -166,7 +182,7 @@ void save_csv(app::App& app, TableId table) {
 }
 
 void save_zip(app::App& app) {
-  if (!app.results.tables || !app.results.fig1) {
+  if (!app.results.tables || !figure_shown(app, FigureId::roc_curve) || !figure_shown(app, FigureId::plot_f1h1)) {
     popup(app, "No data to save");
     return;
   }
@@ -179,7 +195,7 @@ void save_zip(app::App& app) {
   const std::string path = app.dialogs.save_file(request);
   if (path.empty()) return;
   // The names are built now, from the values accepted at the last press.
-  report_failure(app, [&] {
+  report_failure(app, path, [&] {
     const figure::Figure fig1 = plots::figure_as_shown(app, 0), fig2 = plots::figure_as_shown(app, 1);
     exporting::save_zip_archive(
         path, exporting::results_zip_entries(fig1, figure_name(app, FigureId::roc_curve), fig2,

@@ -23,6 +23,21 @@ bool plain_c_locale() {
 
 std::once_flag tcl_started;
 
+// Events that only ask a window to draw itself again; all others wait.
+Tk_RestrictAction drawing_events_only(ClientData, XEvent* event) {
+  switch (event->type) {
+    case Expose:
+    case GraphicsExpose:
+    case NoExpose:
+    case MapNotify:
+    case UnmapNotify:
+    case VisibilityNotify:
+      return TK_PROCESS_EVENT;
+    default:
+      return TK_DEFER_EVENT;
+  }
+}
+
 std::string call_objv(Tcl_Interp* interp, std::vector<Tcl_Obj*>& objs, bool* ok) {
   for (Tcl_Obj* o : objs) Tcl_IncrRefCount(o);
   const int code = Tcl_EvalObjv(interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
@@ -108,6 +123,18 @@ void Interp::run_idle_tasks() {
 void Interp::process_events() {
   while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
   }
+}
+
+void Interp::draw_now() {
+  // "update idletasks" also syncs with the display, so the exposures that the
+  // requests sent so far cause are in the queue before the loop below.
+  try_call({"update", "idletasks"});
+  ClientData previous_arg = nullptr;
+  Tk_RestrictProc* previous = Tk_RestrictEvents(drawing_events_only, nullptr, &previous_arg);
+  while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT) != 0) {
+  }
+  Tk_RestrictEvents(previous, previous_arg, &previous_arg);
+  try_call({"update", "idletasks"});
 }
 
 std::string list(const Words& elements) {

@@ -55,6 +55,12 @@ class Interp {
   void run_idle_tasks();
   // Processes every pending event (tests use it in place of the event loop).
   void process_events();
+  // Brings the screen up to date without handling input, before work that
+  // keeps the event loop waiting: runs the idle tasks, waits until the display
+  // has taken every request, and lets the windows redraw what the display
+  // asks for (areas a dialog that just closed uncovered). Key presses,
+  // pointer events and every other event stay queued for the event loop.
+  void draw_now();
 
  private:
   Tcl_Interp* interp_ = nullptr;

@@ -19,6 +19,18 @@ Tk_PhotoHandle find_or_create(Interp& interp, const std::string& name) {
   return photo;
 }
 
+// R, G, B, A bytes in this order, `pitch` bytes per row.
+Tk_PhotoImageBlock rgba_block(unsigned char* bytes, int width, int height, int pitch) {
+  Tk_PhotoImageBlock block{};
+  block.pixelPtr = bytes;
+  block.width = width;
+  block.height = height;
+  block.pitch = pitch;
+  block.pixelSize = 4;
+  block.offset[0] = 0, block.offset[1] = 1, block.offset[2] = 2, block.offset[3] = 3;
+  return block;
+}
+
 void put_block(Interp& interp, Tk_PhotoHandle photo, Tk_PhotoImageBlock& block) {
   // Setting the size costs a pass over the image even when it does not change.
   int width = 0, height = 0;
@@ -48,26 +60,14 @@ void put_argb32(Interp& interp, const std::string& name, std::uint32_t* pixels, 
         row[x] = (p << 8) | (p >> 24);
     }
   }
-  Tk_PhotoImageBlock block{};
-  block.pixelPtr = reinterpret_cast<unsigned char*>(pixels);
-  block.width = width;
-  block.height = height;
-  block.pitch = stride_px * 4;
-  block.pixelSize = 4;
-  block.offset[0] = 0, block.offset[1] = 1, block.offset[2] = 2, block.offset[3] = 3;
+  Tk_PhotoImageBlock block = rgba_block(reinterpret_cast<unsigned char*>(pixels), width, height, stride_px * 4);
   put_block(interp, photo, block);
 }
 
 void put_rgba(Interp& interp, const std::string& name, const std::uint8_t* rgba, int width,
               int height) {
   Tk_PhotoHandle photo = find_or_create(interp, name);
-  Tk_PhotoImageBlock block{};
-  block.pixelPtr = const_cast<unsigned char*>(rgba);
-  block.width = width;
-  block.height = height;
-  block.pitch = width * 4;
-  block.pixelSize = 4;
-  block.offset[0] = 0, block.offset[1] = 1, block.offset[2] = 2, block.offset[3] = 3;
+  Tk_PhotoImageBlock block = rgba_block(const_cast<unsigned char*>(rgba), width, height, width * 4);
   put_block(interp, photo, block);
 }
 

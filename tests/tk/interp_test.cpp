@@ -138,6 +138,52 @@ TEST_F(TkLayer, PhotoTakesBufferSizeAndPixels) {
   EXPECT_EQ(interp.call({"pic", "get", "1", "1"}), "10 20 30");
 }
 
+// Cairo's word order (0xAARRGGBB in native byte order), rows wider than the
+// image (stride), and the size of the photo following the latest put.
+TEST_F(TkLayer, PhotoTakesNativeArgbWordsWithAStride) {
+  std::vector<std::uint32_t> words = {0xFFFF0000u, 0xFF00FF00u, 0xDEADBEEFu,
+                                      0xFF0000FFu, 0xFF0A141Eu, 0xDEADBEEFu};
+  tk::put_argb32(interp, "argb", words.data(), 2, 2, 3);
+  EXPECT_EQ(interp.call({"image", "width", "argb"}), "2");
+  EXPECT_EQ(interp.call({"image", "height", "argb"}), "2");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "0"}), "255 0 0");
+  EXPECT_EQ(interp.call({"argb", "get", "1", "0"}), "0 255 0");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "1"}), "0 0 255");
+  EXPECT_EQ(interp.call({"argb", "get", "1", "1"}), "10 20 30");
+  std::vector<std::uint32_t> one = {0xFF102030u};
+  tk::put_argb32(interp, "argb", one.data(), 1, 1, 1);
+  EXPECT_EQ(interp.call({"image", "width", "argb"}), "1");
+  EXPECT_EQ(interp.call({"argb", "get", "0", "0"}), "16 32 48");
+}
+
+// A window a closed dialog uncovered is drawn again at once; a press made
+// meanwhile waits for the event loop.
+TEST_F(TkLayer, DrawNowRedrawsUncoveredWindowsButLeavesInputQueued) {
+  interp.call({"frame", ".f", "-width", "200", "-height", "200"});
+  interp.call({"pack", ".f"});
+  interp.set_var("exposed", "0");
+  interp.set_var("pressed", "0");
+  interp.call({"bind", ".f", "<Expose>", "incr ::exposed"});
+  interp.call({"bind", ".f", "<ButtonPress-1>", "incr ::pressed"});
+  interp.call({"update"});
+  interp.call({"toplevel", ".cover", "-width", "100", "-height", "100"});
+  interp.call({"wm", "overrideredirect", ".cover", "1"});
+  interp.call({"wm", "geometry", ".cover",
+               "+" + interp.call({"winfo", "rootx", ".f"}) + "+" + interp.call({"winfo", "rooty", ".f"})});
+  interp.call({"update"});
+  interp.set_var("exposed", "0");
+
+  interp.call({"destroy", ".cover"});
+  interp.call({"event", "generate", ".f", "<ButtonPress-1>", "-when", "tail"});
+  interp.draw_now();
+  const std::string exposed = interp.get_var("exposed");
+  EXPECT_EQ(interp.get_var("pressed"), "0");
+  interp.process_events();
+  EXPECT_EQ(interp.get_var("pressed"), "1");
+  if (interp.get_var("exposed") == "0") GTEST_SKIP() << "this display keeps covered windows' contents";
+  EXPECT_NE(exposed, "0");
+}
+
 TEST(TkName, TheApplicationNameGivesTheMainWindowsClass) {
   const struct {
     std::string name;
