@@ -18,6 +18,10 @@ struct RunInputs {
   double uauc = 0, f1 = 0, h1 = 0;
   int ifault = 0;
   UserRocData raw_data;
+  // At most this many helper threads for the lattice besides the calling
+  // thread; negative: as many as the engine finds worth starting for N on
+  // this machine. Callers that already run analyses side by side set 0.
+  int max_lattice_helpers = -1;
 };
 
 struct RunResults {

@@ -1,5 +1,5 @@
 // Application folder: where the save dialogs open and the direct saves write.
-// Used by the save commands of the window and by the command-line program.
+// Used by the save commands of the window (the command-line program writes where --out says).
 // Guarantees: pure text work on the path the program was started by; the file system is not read.
 #pragma once
 

@@ -180,4 +180,16 @@ UserRocReading read_user_roc_data(const std::string& path) {
   return parser.finish();
 }
 
+UserRocReading read_user_roc_data(std::istream& in) {
+  UserRocParser parser;
+  std::vector<char> buffer(1 << 18);
+  while (in.good()) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize n = in.gcount();
+    if (n > 0) parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  if (in.bad()) return {engine::UserRocData::failed(), roc_path_message};
+  return parser.finish();
+}
+
 }  // namespace tarvek::inputs

@@ -3,6 +3,7 @@
 // so it is fast on large files. Guarantees: a failure carries one message.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,10 @@ class UserRocParser {
 // Reads the file at `path` (regular files only: a folder, a device or a pipe
 // fails like a missing file, so a read can neither block nor run forever).
 UserRocReading read_user_roc_data(const std::string& path);
+
+// Reads the points from an open stream until its end, with the same rules
+// (standard input of the command-line program, text held in memory). A
+// stream that fails to read fails like a missing file.
+UserRocReading read_user_roc_data(std::istream& in);
 
 }  // namespace tarvek::inputs

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -99,6 +101,26 @@ TEST(CalcResults, ProgressIsReportedInThreeRunsOfFixedStepsOnTheCallingThread) {
     EXPECT_EQ(total, progress_steps(n));
     EXPECT_EQ(progress_steps(n), 2002 + (n + 1) * (n + 1));
   }
+}
+
+int threads_of_this_process() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A caller that runs analyses side by side keeps each on its own thread;
+// the lattice is the same bit for bit.
+TEST(CalcResults, HelperThreadsCanBeCappedWithoutChangingTheLattice) {
+  RunInputs in = inputs(15, 35, 300);
+  const RunResults free_run = run(in);
+  in.max_lattice_helpers = 0;
+  const int before = threads_of_this_process();
+  int most = 0;
+  const RunResults capped = calc_results(in, [&](std::int64_t) { most = std::max(most, threads_of_this_process()); });
+  EXPECT_EQ(most, before);
+  EXPECT_TRUE(capped.out_field.doubles("z") == free_run.out_field.doubles("z"));
+  EXPECT_TRUE(capped.out_field.doubles("x") == free_run.out_field.doubles("x"));
 }
 
 // The curve tables form the factors of each ellipse once; every ordinate

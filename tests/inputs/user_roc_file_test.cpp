@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,31 @@ TEST(ReadUserRocData, PiecesReadLikeTheWholeFile) {
       EXPECT_EQ(got.data, whole.data) << piece;
     }
   }
+}
+
+// A stream (standard input of the command-line program) reads exactly like
+// the file it holds, a file larger than one read included.
+TEST(ReadUserRocData, StreamReadsLikeTheFile) {
+  for (const auto& entry : fs::directory_iterator(TARVEK_TEST_DATA_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    const auto from_file = read_user_roc_data(entry.path());
+    std::istringstream in(bytes_of(entry.path()));
+    const auto from_stream = read_user_roc_data(in);
+    EXPECT_EQ(from_stream.message, from_file.message);
+    EXPECT_EQ(from_stream.data, from_file.data);
+  }
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "0." + std::to_string(i % 10) + ",0.5\n";
+  std::istringstream in(big);
+  const auto got = read_user_roc_data(in);
+  ASSERT_TRUE(got.data.has_points());
+  EXPECT_EQ(got.data.x.size(), 40000u);
+}
+
+TEST(ReadUserRocData, StreamThatFailsToReadFailsLikeAMissingFile) {
+  std::istringstream in("0.1,0.2\n");
+  in.setstate(std::ios::badbit);
+  EXPECT_EQ(read_user_roc_data(in).message, roc_path_message);
 }
 
 TEST(ReadUserRocData, NonUtf8AnywhereFailsEvenWhenTheDimensionsAreWrong) {

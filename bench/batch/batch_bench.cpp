@@ -1,0 +1,124 @@
+// tarvek-batch as a whole process, spawned and waited for: one analysis at
+// N = 1000 writing the five tables and both figures as PNG (goal under
+// 0.6 s), and a manifest of 200 analyses at N = 100 with one and with two
+// jobs (analyses per second; goal: two jobs at least 1.8 times one job on two
+// cores), once with the summary alone and once with both figures as PNG per
+// row. The pool alone, in the process, shows what the jobs gain without the
+// process's fixed costs (start, the summary's forced write); this binary is
+// built apart from tarvek-bench because it takes tarvek-batch's allocator
+// settings for the whole process. The machine's
+// load counts: compare runs made at the same load.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_analysis.h"
+#include "batch/memory_reuse.h"
+#include "batch/work_pool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path bench_folder(const std::string& name) {
+  return fs::temp_directory_path() / ("tarvek-bench-" + std::to_string(::getpid()) + "-" + name);
+}
+
+// Runs tarvek-batch with `args`, its output streams discarded; its status.
+int run_batch(std::vector<std::string> args) {
+  args.insert(args.begin(), TARVEK_BATCH_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void BM_batch_process_n1000_tables_and_pngs(benchmark::State& state) {
+  const fs::path out = bench_folder("n1000");
+  for (auto _ : state) {
+    if (run_batch({"-P", "15", "-Q", "35", "-N", "1000", "--tables", "--figures", "png", "--out", out.string()}) != 0)
+      state.SkipWithError("tarvek-batch failed");
+  }
+  fs::remove_all(out);
+}
+BENCHMARK(BM_batch_process_n1000_tables_and_pngs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// 200 rows at N = 100 with counts that take both the exact and the normal
+// distribution; each analysis ends in the summary only, so the pool's share
+// of the time is what is measured.
+constexpr int manifest_rows = 200;
+
+// P and Q of row i: both the exact and the normal distribution occur.
+std::int64_t row_p(int i) { return 5 + i % 40; }
+std::int64_t row_q(int i) { return 7 + (i * 7) % 53; }
+
+void manifest(benchmark::State& state, const std::vector<std::string>& outputs) {
+  const fs::path folder = bench_folder("manifest");
+  fs::create_directories(folder);
+  {
+    std::ofstream m(folder / "m.csv");
+    m << "P,Q,N,AUC,out\n";
+    for (int i = 0; i < manifest_rows; ++i) m << row_p(i) << "," << row_q(i) << ",100,0.6,row" << i << "\n";
+  }
+  std::vector<std::string> args = {"--manifest", (folder / "m.csv").string(), "--jobs",
+                                   std::to_string(state.range(0)), "--out", folder.string()};
+  args.insert(args.end(), outputs.begin(), outputs.end());
+  for (auto _ : state) {
+    if (run_batch(args) != 0) state.SkipWithError("tarvek-batch failed");
+  }
+  state.counters["analyses_per_s"] =
+      benchmark::Counter(manifest_rows * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  fs::remove_all(folder);
+}
+
+void BM_batch_manifest_200_n100(benchmark::State& state) { manifest(state, {}); }
+BENCHMARK(BM_batch_manifest_200_n100)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_batch_manifest_200_n100_pngs(benchmark::State& state) { manifest(state, {"--figures", "png"}); }
+BENCHMARK(BM_batch_manifest_200_n100_pngs)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The pool over the analyses alone: validation, engine, no files.
+void BM_batch_pool_200_n100(benchmark::State& state) {
+  tarvek::batch::keep_freed_memory();  // as tarvek-batch's main does
+  std::vector<tarvek::batch::AnalysisRequest> requests(manifest_rows);
+  for (int i = 0; i < manifest_rows; ++i) {
+    requests[static_cast<std::size_t>(i)].positives = std::to_string(row_p(i));
+    requests[static_cast<std::size_t>(i)].negatives = std::to_string(row_q(i));
+    requests[static_cast<std::size_t>(i)].auc = "0.6";
+  }
+  const int jobs = static_cast<int>(state.range(0));
+  const int helpers = jobs > 1 ? 0 : -1;
+  for (auto _ : state) {
+    std::vector<tarvek::batch::AnalysisOutcome> outcomes(manifest_rows);
+    tarvek::batch::run_pool(manifest_rows, jobs, [&](int i) {
+      const auto k = static_cast<std::size_t>(i);
+      outcomes[k] = tarvek::batch::run_analysis(requests[k], nullptr, helpers);
+    });
+    benchmark::DoNotOptimize(outcomes.data());
+  }
+  state.counters["analyses_per_s"] =
+      benchmark::Counter(manifest_rows * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_batch_pool_200_n100)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Batch analysis: one analysis from the entry texts to the results, through
+// the window's own validation, data-file reader and engine. Used by the
+// single run and by every manifest row. Guarantees: nothing is computed
+// when the inputs hold a critical fault or the data file cannot be read.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/analysis_state.h"
+#include "batch/batch_options.h"
+#include "engine/analysis_tables.h"
+
+namespace tarvek::batch {
+
+struct AnalysisOutcome {
+  AnalysisRequest request;
+  // Accepted values, messages and fault level exactly as a first Plot press
+  // in the window would leave them (the data file's message included).
+  app::AnalysisState state;
+  bool data_failed = false;            // the data file could not be read
+  std::string engine_error;            // the analysis could not be computed
+  std::shared_ptr<engine::RunResults> results;  // set when computed
+  bool normal_approximation = false;
+  std::array<double, 3> critical_auc{};  // at 10 %, 5 % and 1 %
+
+  bool computed() const { return results != nullptr; }
+};
+
+// Runs one analysis. `data_stream` serves a data path of "-" (standard
+// input); a "-" without a stream fails like a missing file.
+// `max_lattice_helpers` caps the engine's helper threads (negative: the
+// engine's own choice).
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream,
+                             int max_lattice_helpers = -1);
+
+}  // namespace tarvek::batch

@@ -1,0 +1,158 @@
+#include "batch/batch_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <thread>
+
+#include "figure/export_formats.h"
+
+namespace tarvek::batch {
+
+namespace {
+
+constexpr int min_side_px = 16;
+constexpr int max_side_px = 10000;
+constexpr int max_jobs = 256;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// An extension the figure layer writes, without its dot, any letter case.
+std::string check_format(const std::string& text) {
+  if (figure::find_export_format(lower(text)) != nullptr) return {};
+  return "unknown figure format \"" + text + "\"; the formats are " + figure::supported_extensions();
+}
+
+std::string check_size(const std::string& text) {
+  if (parse_figure_size(text)) return {};
+  return "the size must be WIDTHxHEIGHT in pixels, each from " + std::to_string(min_side_px) + " to " +
+         std::to_string(max_side_px) + " (for example 695x600), not \"" + text + "\"";
+}
+
+std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
+  std::vector<std::string> out;
+  for (const std::string& f : formats) {
+    const std::string l = lower(f);
+    if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+  }
+  return out;
+}
+
+const char* description =
+    "Runs TARVEK's ROC significance analysis without a window: the same input rules, tables, "
+    "figures and archive as the application's Plot press and Save commands.";
+
+const char* footer =
+    "Exit status: 0 when everything asked for was written; 1 when a file could not be written; "
+    "2 for a usage error, a critical input fault, a data file that cannot be read or an analysis "
+    "that cannot be computed.";
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parse_figure_size(const std::string& text) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  auto side = [](std::string_view s) -> std::optional<int> {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    if (v < min_side_px || v > max_side_px) return std::nullopt;
+    return v;
+  };
+  const auto w = side(std::string_view(text).substr(0, x));
+  const auto h = side(std::string_view(text).substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+int default_jobs() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, max_jobs); }
+
+ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  BatchOptions o;
+  o.jobs = default_jobs();
+  std::optional<std::string> positives, negatives, zip, manifest, summary;
+  std::string out_dir = ".", size = "695x600";
+  std::vector<std::string> formats;
+
+  CLI::App app{description, "tarvek-batch"};
+  app.footer(footer);
+  app.set_version_flag("--version", std::string("tarvek-batch ") + TARVEK_VERSION);
+  app.get_formatter()->column_width(34);
+
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("tarvek-batch: error: ") + e.what() + "\nRun with --help for more information.\n";
+  });
+
+  app.add_option("-P,--positives", positives, "Number of positive events P (required without --manifest)")
+      ->type_name("COUNT");
+  app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest)")
+      ->type_name("COUNT");
+  app.add_option("-N,--resolution", o.analysis.resolution, "Lattice resolution N, from 0 to 1000")
+      ->type_name("N")
+      ->check(CLI::Range(0, 1000).description(""))
+      ->capture_default_str();
+  app.add_option("--auc", o.analysis.auc, "User-defined AUC")->type_name("NUMBER")->capture_default_str();
+  app.add_option("--f1", o.analysis.f1, "F1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
+  app.add_option("--h1", o.analysis.h1, "H1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
+  app.add_option("--title", o.analysis.title, "Title of the figures")->type_name("TEXT");
+  app.add_option("--data", o.analysis.data, "File of the user's ROC points; - reads standard input")
+      ->type_name("FILE");
+  app.add_option("--view", o.analysis.view, "Axis terms of the figures: earth, med or math")
+      ->type_name("VIEW")
+      ->check(CLI::IsMember({"earth", "med", "math"}).description(""))
+      ->capture_default_str();
+  app.add_option("--out", out_dir, "Folder the tables and figures are written to (made when missing)")
+      ->type_name("DIR")
+      ->capture_default_str();
+  app.add_flag("--tables", o.output.tables, "Write the five tables as CSV files");
+  app.add_option("--figures", formats, "Write both figures in these formats, for example png,pdf,svg")
+      ->type_name("FORMATS")
+      ->delimiter(',')
+      ->check(CLI::Validator(check_format, ""));
+  app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")->type_name("FILE");
+  app.add_option("--size", size, "Size of the figures in pixels, at 100 dpi")
+      ->type_name("WxH")
+      ->check(CLI::Validator(check_size, ""))
+      ->capture_default_str();
+  app.add_flag("--json", o.json, "Print a summary as JSON on standard output");
+  app.add_option("--manifest", manifest,
+                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, out)")
+      ->type_name("FILE");
+  app.add_option("--jobs", o.jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
+      ->type_name("JOBS")
+      ->check(CLI::Range(1, max_jobs).description(""));
+  app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
+      ->type_name("FILE");
+
+  try {
+    app.parse(argc, argv);
+    if (!manifest) {
+      if (!positives) throw CLI::RequiredError("--positives (or --manifest)");
+      if (!negatives) throw CLI::RequiredError("--negatives (or --manifest)");
+      if (summary) throw CLI::ValidationError("--summary", "needs --manifest");
+    } else if (o.analysis.data == "-") {
+      throw CLI::ValidationError("--data", "- (standard input) cannot serve the rows of a manifest");
+    }
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return {std::nullopt, code == 0 ? exit_ok : exit_input_failed};
+  }
+  o.analysis.positives = positives.value_or("");
+  o.analysis.negatives = negatives.value_or("");
+  o.output.out_dir = out_dir;
+  o.output.figure_formats = distinct_lower(formats);
+  if (zip) o.output.zip = *zip;
+  const auto wh = parse_figure_size(size);
+  o.output.width_px = wh->first;
+  o.output.height_px = wh->second;
+  if (manifest) o.manifest = *manifest;
+  if (summary) o.summary = *summary;
+  return {std::move(o), exit_ok};
+}
+
+}  // namespace tarvek::batch

@@ -1,0 +1,65 @@
+// Batch options: what one command line of tarvek-batch asks for, parsed with
+// CLI11. Used by batch_main; the texts of the inputs stay texts, so they meet
+// the window's own rules. Guarantees: a usage error never starts any work.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvek::batch {
+
+// The inputs of one analysis exactly as the window's entries would hold them.
+struct AnalysisRequest {
+  std::string positives, negatives;   // P and Q as text
+  int resolution = 100;               // the slider, 0 ... 1000
+  std::string auc = "0.51", f1 = "0.65", h1 = "0.75";
+  std::string title;
+  std::optional<std::string> data;    // data-file path; "-" is standard input
+  std::string view = "earth";         // "earth", "med" or "math"
+};
+
+// Which files one analysis writes, and where.
+struct OutputRequest {
+  std::filesystem::path out_dir = ".";
+  bool tables = false;
+  std::vector<std::string> figure_formats;  // extensions, lower case, each once
+  std::optional<std::filesystem::path> zip;
+  int width_px = 695, height_px = 600;      // the window's canvas
+
+  bool writes_files() const { return tables || !figure_formats.empty() || zip.has_value(); }
+};
+
+struct BatchOptions {
+  AnalysisRequest analysis;
+  OutputRequest output;
+  bool json = false;
+  // Manifest mode: one analysis per row; the options above are the defaults
+  // of the rows' empty or missing cells.
+  std::optional<std::filesystem::path> manifest;
+  std::optional<std::filesystem::path> summary;  // default: <out>/summary.csv
+  int jobs = 1;
+};
+
+// Either options to run, or a finished answer (help, version, usage error)
+// with the status to exit with; its text has gone to `out` or `err`.
+struct ParseOutcome {
+  std::optional<BatchOptions> options;
+  int exit_status = 0;
+};
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_write_failed = 1;
+inline constexpr int exit_input_failed = 2;  // usage errors too
+
+ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// "695x600" -> {695, 600}; each side a whole number from 16 to 10000.
+std::optional<std::pair<int, int>> parse_figure_size(const std::string& text);
+
+// The usual number of jobs: one per hardware thread, at least one.
+int default_jobs();
+
+}  // namespace tarvek::batch

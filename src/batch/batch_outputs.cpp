@@ -1,0 +1,110 @@
+#include "batch/batch_outputs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "export/csv_table.h"
+#include "export/default_names.h"
+#include "export/results_archive.h"
+#include "export/zip_archive.h"
+#include "figure/save.h"
+
+namespace tarvek::batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window's figures are laid out at their canvas size at 100 dpi.
+constexpr double figure_dpi = 100.0;
+
+void attempt(WriteReport& report, const fs::path& file, const std::function<void()>& write) {
+  try {
+    write();
+    report.files.push_back(file.string());
+  } catch (const std::exception& e) {
+    report.errors.push_back(e.what());
+  }
+}
+
+bool make_folder(WriteReport& report, const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    report.errors.push_back("Cannot create the folder \"" + folder.string() + "\": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path zip_choice(const fs::path& given) {
+  fs::path chosen = given;
+  if (chosen.has_filename() && !chosen.has_extension()) chosen += ".zip";
+  return chosen;
+}
+
+plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px) {
+  const app::AnalysisState& s = outcome.state;
+  plots::RocFigureInputs in;
+  in.results = outcome.results;
+  in.n = *s.N;
+  in.f1 = *s.f1;
+  in.h1 = *s.h1;
+  in.title = s.ROCti_print.value_or(" ");
+  in.view_style = s.act_view_style;
+  plots::RocFigures figures = plots::roc_figures(in, s.raw_data);
+  for (figure::Figure* f : {&figures.fig1, &figures.fig2}) {
+    f->dpi = figure_dpi;
+    f->width_in = width_px / figure_dpi;
+    f->height_in = height_px / figure_dpi;
+  }
+  return figures;
+}
+
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request) {
+  WriteReport report;
+  const engine::RunResults& r = *outcome.results;
+  const app::AnalysisState& s = outcome.state;
+  const bool needs_folder = request.tables || !request.figure_formats.empty();
+  if (needs_folder && !make_folder(report, request.out_dir)) return report;
+
+  if (request.tables) {
+    for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1}) {
+      const fs::path file = request.out_dir / (t->name + ".csv");
+      attempt(report, file, [&] { exporting::write_csv_file(*t, file, exporting::LineEnd::lf); });
+    }
+  }
+  if (request.figure_formats.empty() && !request.zip) return report;
+
+  const plots::RocFigures figures = batch_figures(outcome, request.width_px, request.height_px);
+  const std::string name1 = exporting::roc_curve_name(*s.p, *s.q);
+  const std::string name2 = exporting::plot_f1h1_name(*s.f1, *s.h1);
+  for (const std::string& ext : request.figure_formats) {
+    for (const auto& [fig, name] : {std::pair{&figures.fig1, &name1}, std::pair{&figures.fig2, &name2}}) {
+      const fs::path file = request.out_dir / (*name + "." + ext);
+      attempt(report, file, [&] { figure::save(*fig, file); });
+    }
+  }
+  if (request.zip) {
+    const fs::path chosen = zip_choice(*request.zip);
+    fs::path archive = chosen;
+    try {
+      archive = exporting::zip_layout(chosen).archive;
+    } catch (const std::exception&) {
+      // save_zip_archive reports the same fault with its own message.
+    }
+    attempt(report, archive, [&] {
+      exporting::save_zip_archive(
+          chosen, exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf));
+    });
+  }
+  return report;
+}
+
+}  // namespace tarvek::batch

@@ -1,0 +1,35 @@
+// Batch outputs: the files one analysis was asked to write (tables, figures,
+// archive) through the window's export units. Used by the single run and the
+// manifest rows. Guarantees: every file is written atomically; a file that
+// fails is reported with its name and reason, and the others are still tried.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/batch_analysis.h"
+#include "batch/batch_options.h"
+#include "plots/roc_figures.h"
+
+namespace tarvek::batch {
+
+struct WriteReport {
+  std::vector<std::string> files;   // written, in the order written
+  std::vector<std::string> errors;  // one per file (or folder) that failed
+
+  bool ok() const { return errors.empty(); }
+};
+
+// The two figures of a computed analysis at `width_px` x `height_px` pixels
+// at 100 dpi, as the window shows and saves them at its canvas size.
+plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px);
+
+// The archive name as the window's save dialog would hand it over: a name
+// without an extension gets ".zip".
+std::filesystem::path zip_choice(const std::filesystem::path& given);
+
+// Writes what `request` asks for; the outcome must be computed.
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request);
+
+}  // namespace tarvek::batch

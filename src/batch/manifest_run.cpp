@@ -1,0 +1,140 @@
+#include "batch/manifest_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_analysis.h"
+#include "batch/batch_outputs.h"
+#include "batch/manifest.h"
+#include "batch/messages.h"
+#include "batch/summary.h"
+#include "batch/work_pool.h"
+#include "files/atomic_file.h"
+
+namespace tarvek::batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RowResult {
+  Summary summary;
+  std::string messages;
+};
+
+// The cores left to each analysis once `jobs` run side by side: with a job
+// per core every analysis stays on its own thread, with fewer jobs the
+// engine may share the rest of the cores.
+int lattice_helpers_per_job(int jobs) {
+  if (jobs <= 1) return -1;
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return std::max(0, cores / jobs - 1);
+}
+
+RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
+  const std::string where = "row " + std::to_string(row.row) + ": ";
+  if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
+  const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
+  WriteReport report;
+  if (outcome.computed()) report = write_outputs(outcome, row.output);
+  Summary summary = make_summary(outcome, report);
+  summary.row = row.row;
+  return {std::move(summary), message_lines(outcome, report, where)};
+}
+
+// "\r<count>" on a terminal, at most ten times a second, cleared at the end.
+class Progress {
+ public:
+  Progress(std::ostream& err, bool shown, int total) : err_(err), shown_(shown), total_(total) {}
+
+  void done_one() {
+    const int done = ++done_;
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (done < total_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    err_ << "\rtarvek-batch: " << done << " of " << total_ << " analyses done" << std::flush;
+  }
+  void finish() {
+    if (shown_ && total_ > 0) err_ << "\r\033[K" << std::flush;
+  }
+
+ private:
+  std::ostream& err_;
+  const bool shown_;
+  const int total_;
+  std::atomic<int> done_{0};
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+std::string counts_line(const std::vector<RowResult>& results, const fs::path& summary, bool summary_written) {
+  int ok = 0, warning = 0, failed = 0;
+  for (const RowResult& r : results) {
+    if (r.summary.status == "ok") ++ok;
+    else if (r.summary.status == "warning") ++warning;
+    else ++failed;
+  }
+  std::string line = "tarvek-batch: " + std::to_string(results.size()) + " analyses: " + std::to_string(ok) +
+                     " ok, " + std::to_string(warning) + " with warnings, " + std::to_string(failed) + " failed; ";
+  line += summary_written ? "summary in \"" + summary.string() + "\"" : std::string("no summary written");
+  return line + "\n";
+}
+
+}  // namespace
+
+int run_manifest(const BatchOptions& o, const BatchStreams& s) {
+  std::vector<ManifestRow> rows;
+  try {
+    rows = read_manifest(*o.manifest, o);
+  } catch (const ManifestError& e) {
+    s.err << "tarvek-batch: error: " << e.what() << "\n";
+    return exit_input_failed;
+  }
+
+  std::vector<RowResult> results(rows.size());
+  Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
+  const int helpers = lattice_helpers_per_job(o.jobs);
+  run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
+    results[static_cast<std::size_t>(i)] = run_row(rows[static_cast<std::size_t>(i)], helpers);
+    progress.done_one();
+  });
+  progress.finish();
+
+  int status = exit_ok;
+  std::string csv = summary_csv_header();
+  for (const RowResult& r : results) {
+    s.err << r.messages;
+    csv += summary_csv_row(r.summary);
+    status = std::max(status, r.summary.exit_status);
+  }
+
+  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  bool written = true;
+  try {
+    std::error_code ec;
+    if (summary.has_parent_path()) fs::create_directories(summary.parent_path(), ec);
+    files::write_file(summary, csv);
+  } catch (const std::exception& e) {
+    s.err << "tarvek-batch: error: " << e.what() << "\n";
+    status = std::max(status, exit_write_failed);
+    written = false;
+  }
+
+  if (o.json) {
+    s.out << "[";
+    for (std::size_t i = 0; i < results.size(); ++i) s.out << (i ? ",\n  " : "\n  ") << summary_json(results[i].summary, "  ");
+    s.out << (results.empty() ? "]\n" : "\n]\n");
+    s.out.flush();
+  }
+  s.err << counts_line(results, summary, written);
+  return status;
+}
+
+}  // namespace tarvek::batch

@@ -1,0 +1,203 @@
+// The command line of tarvek-batch, option by option: a valid value, an
+// invalid one and the option left out, each with its exit status and the
+// message it prints. The whole program runs in the process.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_main.h"
+#include "batch/batch_options.h"
+#include "support/temp_folder.h"
+
+namespace tarvek::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BatchRun {
+  int status = -1;
+  std::string out, err;
+};
+
+BatchRun run_batch(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "tarvek-batch");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  BatchRun r;
+  r.status = batch_main(static_cast<int>(argv.size()), argv.data(), {in, out, err, false});
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;  // "{dir}" stands for the test's folder
+  int status;
+  const char* err;  // a part of standard error; "" means it must be empty
+  const char* out = nullptr;  // a part of standard output, when it matters
+};
+
+const OptionCase option_cases[] = {
+    {"help", {"--help"}, 0, "", "Usage: tarvek-batch [OPTIONS]"},
+    {"version", {"--version"}, 0, "", "tarvek-batch 2.0"},
+    {"counts only", {"-P", "15", "-Q", "35"}, 0, ""},
+    {"long names", {"--positives", "15", "--negatives", "35"}, 0, ""},
+    {"P missing", {"-Q", "35"}, 2, "tarvek-batch: error: --positives (or --manifest) is required\n"},
+    {"Q missing", {"-P", "15"}, 2, "tarvek-batch: error: --negatives (or --manifest) is required\n"},
+    {"P without its value", {"-Q", "35", "-P"}, 2, "tarvek-batch: error: "},
+    {"P written as a decimal whole number", {"-P", "15.0", "-Q", "35"}, 0, ""},
+    {"P not a number", {"-P", "abc", "-Q", "35"}, 2, "tarvek-batch: error: P must be positive integer\n"},
+    {"P not whole", {"-P", "2.5", "-Q", "35"}, 2, "tarvek-batch: error: P must be positive integer\n"},
+    {"Q zero", {"-P", "15", "-Q", "0"}, 2, "tarvek-batch: error: Q must be positive integer\n"},
+    {"both counts wrong, P first", {"-P", "x", "-Q", "y"}, 2,
+     "error: P must be positive integer\ntarvek-batch: error: Q must be positive integer\n"},
+    {"resolution", {"-P", "15", "-Q", "35", "-N", "20"}, 0, ""},
+    {"resolution zero", {"-P", "15", "-Q", "35", "-N", "0"}, 2,
+     "tarvek-batch: error: Resolution must be greater than 0\n"},
+    {"resolution above the slider", {"-P", "15", "-Q", "35", "--resolution", "1001"}, 2,
+     "error: --resolution: Value 1001 not in range 0 to 1000"},
+    {"resolution not a number", {"-P", "15", "-Q", "35", "-N", "fine"}, 2, "error: --resolution"},
+    {"AUC", {"-P", "15", "-Q", "35", "--auc", "0.7"}, 0, ""},
+    {"AUC below one half is replaced", {"-P", "15", "-Q", "35", "--auc", "0.3"}, 0,
+     "tarvek-batch: warning: User-defined AUC must have a numerical value in the closed interval [0.5, 1] "
+     "(else: use of default value)\n"},
+    {"AUC not a number", {"-P", "15", "-Q", "35", "--auc", "abc"}, 2,
+     "tarvek-batch: error: User-defined AUC must have a numerical value in the closed interval [0.5, 1]\n"},
+    {"AUC above one", {"-P", "15", "-Q", "35", "--auc", "1.5"}, 2,
+     "error: User-defined AUC must have a numerical value in the closed interval [0.5, 1]\n"},
+    {"F1 out of range is replaced", {"-P", "15", "-Q", "35", "--f1", "1.5"}, 0,
+     "tarvek-batch: warning: F₁ must have a numerical value in the closed interval [0, 1] (else: use of default value)\n"},
+    {"F1 not a number", {"-P", "15", "-Q", "35", "--f1", "abc"}, 2,
+     "tarvek-batch: error: F₁ must have a numerical value in the closed interval [0, 1]\n"},
+    {"H1 below F1 swaps", {"-P", "15", "-Q", "35", "--h1", "0.5"}, 0,
+     "tarvek-batch: warning: Value H1 must be greater than value F1 (else: input values inversion)\n"},
+    {"H1 not a number", {"-P", "15", "-Q", "35", "--h1", "nan"}, 2,
+     "error: H₁ must have a numerical value in the closed interval [0, 1]\n"},
+    {"title", {"-P", "15", "-Q", "35", "--title", "Study A, 2024"}, 0, ""},
+    {"data file", {"-P", "15", "-Q", "35", "--data", "{dir}/points.csv"}, 0, ""},
+    {"data file missing", {"-P", "15", "-Q", "35", "--data", "{dir}/none.csv"}, 2,
+     "error: data file \"{dir}/none.csv\": Filepath does not correspond to file (else: calculate and plot "
+     "without user's ROC data input)\n"},
+    {"data file of three columns", {"-P", "15", "-Q", "35", "--data", "{dir}/three.csv"}, 2,
+     "Data dimensions are not correct (input data must have 2 cols, else: calculate and plot without user's ROC "
+     "data input)\n"},
+    {"view", {"-P", "15", "-Q", "35", "--view", "med"}, 0, ""},
+    {"view unknown", {"-P", "15", "-Q", "35", "--view", "sky"}, 2, "error: --view: sky not in {earth,med,math}"},
+    {"tables into a new folder", {"-P", "15", "-Q", "35", "--tables", "--out", "{dir}/new/folder"}, 0, ""},
+    {"out folder below a file", {"-P", "15", "-Q", "35", "--tables", "--out", "{dir}/points.csv/x"}, 1,
+     "tarvek-batch: error: Cannot create the folder \"{dir}/points.csv/x\": "},
+    {"figures", {"-P", "15", "-Q", "35", "-N", "10", "--figures", "png,SVG", "--out", "{dir}"}, 0, ""},
+    {"figure format unknown", {"-P", "15", "-Q", "35", "--figures", "png,bmp"}, 2,
+     "error: --figures: unknown figure format \"bmp\"; the formats are eps, jpeg, jpg, pdf, pgf, png, ps, raw, "
+     "rgba, svg, tif, tiff"},
+    {"zip", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/all"}, 0, ""},
+    {"zip below a file", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/points.csv/all.zip"}, 1,
+     "tarvek-batch: error: Cannot save the archive \"{dir}/points.csv/all.zip\": "},
+    {"size", {"-P", "15", "-Q", "35", "-N", "10", "--size", "320x240", "--figures", "png", "--out", "{dir}"}, 0,
+     ""},
+    {"size without height", {"-P", "15", "-Q", "35", "--size", "695"}, 2,
+     "error: --size: the size must be WIDTHxHEIGHT in pixels, each from 16 to 10000 (for example 695x600), not "
+     "\"695\""},
+    {"size too small", {"-P", "15", "-Q", "35", "--size", "0x600"}, 2, "error: --size: "},
+    {"json", {"-P", "15", "-Q", "35", "--json"}, 0, "", "\"p_value_auc\": 0.4557511637831444,"},
+    {"manifest missing", {"--manifest", "{dir}/none.csv"}, 2,
+     "tarvek-batch: error: cannot read the manifest \"{dir}/none.csv\""},
+    {"jobs zero", {"--manifest", "{dir}/m.csv", "--jobs", "0"}, 2, "error: --jobs: Value 0 not in range 1 to 256"},
+    {"summary without manifest", {"-P", "15", "-Q", "35", "--summary", "s.csv"}, 2,
+     "error: --summary: needs --manifest"},
+    {"standard input for a manifest", {"--manifest", "{dir}/m.csv", "--data", "-"}, 2, "error: --data: "},
+    {"unknown option", {"-P", "15", "-Q", "35", "--colour"}, 2,
+     "tarvek-batch: error: The following argument was not expected: --colour\nRun with --help for more information.\n"},
+};
+
+std::string with_dir(std::string s, const fs::path& dir) {
+  for (auto at = s.find("{dir}"); at != std::string::npos; at = s.find("{dir}"))
+    s.replace(at, 5, dir.string());
+  return s;
+}
+
+class BatchCommandLine : public testing::TempFolder {};
+
+TEST_F(BatchCommandLine, EachOptionValidInvalidAndMissing) {
+  write_text(dir_ / "points.csv", "0.1,0.4\n0.3,0.7\n");
+  write_text(dir_ / "three.csv", "0.1,0.4,1\n");
+  for (const OptionCase& c : option_cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(with_dir(a, dir_));
+    const BatchRun r = run_batch(args);
+    EXPECT_EQ(r.status, c.status);
+    const std::string err = with_dir(c.err, dir_);
+    if (err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+    }
+    if (c.out) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST_F(BatchCommandLine, FilesAskedForAreWrittenUnderTheirDefaultNames) {
+  const BatchRun r = run_batch({"-P", "15", "-Q", "35", "-N", "10", "--tables", "--figures", "png,pdf", "--out",
+                           dir_.string(), "--zip", (dir_ / "all").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(names_in(), (std::set<std::string>{"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv",
+                                                "out_k_F1H1.csv", "ROC_curve_P15_Q35.png", "Plot_075_065.png",
+                                                "ROC_curve_P15_Q35.pdf", "Plot_075_065.pdf", "all.zip"}));
+}
+
+TEST_F(BatchCommandLine, FigureSizeTakesWidthAndHeight) {
+  EXPECT_EQ(parse_figure_size("695x600"), (std::pair{695, 600}));
+  EXPECT_EQ(parse_figure_size("16X10000"), (std::pair{16, 10000}));
+  for (const char* bad : {"", "x", "695", "695x", "x600", "15x600", "695x10001", "695x600x2", "+695x600",
+                          "695 x 600", "6.5x600", "-695x600"})
+    EXPECT_FALSE(parse_figure_size(bad)) << bad;
+}
+
+TEST_F(BatchCommandLine, CriticalFaultWritesNothing) {
+  const BatchRun r = run_batch({"-P", "0", "-Q", "35", "--tables", "--out", dir_.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(names_in().empty());
+}
+
+TEST_F(BatchCommandLine, DataOnStandardInputCountsLikeTheSameFile) {
+  write_text(dir_ / "points.csv", "FPR;TPR\n0.2;0.6\n0.5;0.9\n");
+  const BatchRun from_file = run_batch({"-P", "15", "-Q", "35", "--json", "--data", (dir_ / "points.csv").string()});
+  const BatchRun from_stdin = run_batch({"-P", "15", "-Q", "35", "--json", "--data", "-"}, "FPR;TPR\n0.2;0.6\n0.5;0.9\n");
+  ASSERT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_NE(from_stdin.out.find("\"data_auc\": 0.76,"), std::string::npos) << from_stdin.out;
+  auto without_data_name = [](std::string s) { return s.substr(s.find("\"view\"")); };
+  EXPECT_EQ(without_data_name(from_stdin.out), without_data_name(from_file.out));
+}
+
+// The manual page is written by hand: every option --help lists must be in it.
+TEST(BatchManualPage, NamesEveryOptionOfTheHelp) {
+  const BatchRun help = run_batch({"--help"});
+  const std::string page = testing::TempFolder::read_all(std::string(TARVEK_SOURCE_DIR) + "/packaging/tarvek-batch.1");
+  ASSERT_FALSE(page.empty());
+  int options = 0;
+  for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < help.out.size() && (std::isalnum(static_cast<unsigned char>(help.out[end])) || help.out[end] == '-'))
+      ++end;
+    std::string name = help.out.substr(at + 2, end - at - 2);
+    if (name.empty()) continue;
+    ++options;
+    std::string in_man = "\\-\\-";
+    for (char c : name) in_man += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(in_man), std::string::npos) << "--" << name;
+  }
+  EXPECT_GE(options, 20);
+}
+
+}  // namespace
+}  // namespace tarvek::batch
