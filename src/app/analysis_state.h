@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis_tables.h"
 #include "engine/user_roc_data.h"
 
 namespace tarvek::app {
@@ -57,5 +58,19 @@ struct AnalysisState {
   int situation = 0;                    // 1 once a run has drawn its figures
   std::string act_view_style = "earth";  // "earth", "med" or "math"
 };
+
+// The inputs of a run, from the accepted values (which must all be set).
+inline engine::RunInputs run_inputs(const AnalysisState& s) {
+  engine::RunInputs in;
+  in.p = *s.p;
+  in.q = *s.q;
+  in.n = *s.N;
+  in.uauc = *s.uauc;
+  in.f1 = *s.f1;
+  in.h1 = *s.h1;
+  in.ifault = s.ifault;
+  in.raw_data = s.raw_data;
+  return in;
+}
 
 }  // namespace tarvek::app

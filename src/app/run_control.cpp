@@ -21,19 +21,6 @@ bool same(const std::optional<T>& current, const std::optional<T>& snapshot) {
   return current && snapshot && *current == *snapshot;
 }
 
-engine::RunInputs run_inputs(const AnalysisState& s) {
-  engine::RunInputs in;
-  in.p = *s.p;
-  in.q = *s.q;
-  in.n = *s.N;
-  in.uauc = *s.uauc;
-  in.f1 = *s.f1;
-  in.h1 = *s.h1;
-  in.ifault = s.ifault;
-  in.raw_data = s.raw_data;
-  return in;
-}
-
 // Values a run can take: set, and within the ranges validation accepts.
 // After a critical press p, q or the AUC may hold a rejected number, which a
 // view change must not hand to the engine.

@@ -49,15 +49,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   }
   if (s.ifault == 2 || out.data_failed) return out;
 
-  engine::RunInputs in;
-  in.p = *s.p;
-  in.q = *s.q;
-  in.n = *s.N;
-  in.uauc = *s.uauc;
-  in.f1 = *s.f1;
-  in.h1 = *s.h1;
-  in.ifault = s.ifault;
-  in.raw_data = s.raw_data;
+  engine::RunInputs in = app::run_inputs(s);
   in.max_lattice_helpers = max_lattice_helpers;
   try {
     out.results = std::make_shared<engine::RunResults>(engine::calc_results(in, {}));

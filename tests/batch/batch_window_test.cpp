@@ -20,6 +20,7 @@
 #include "plots/figure_view.h"
 #include "run_program.h"
 #include "support/gui_fixture.h"
+#include "support/zip_entries.h"
 
 namespace tarvek::batch {
 namespace {
@@ -45,21 +46,7 @@ std::string read_all(const fs::path& p) {
 // Entry name -> content of every entry of a zip archive.
 std::map<std::string, std::string> zip_entries(const fs::path& archive) {
   std::map<std::string, std::string> out;
-  int error = 0;
-  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-  if (!z) return out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (f) {
-      zip_fread(f, bytes.data(), st.size);
-      zip_fclose(f);
-    }
-    out[st.name] = bytes;
-  }
-  zip_close(z);
+  for (auto& [name, entry] : testing::read_zip(archive)) out[name] = std::move(entry.bytes);
   return out;
 }
 

@@ -29,6 +29,7 @@
 #include "plots/figure_view.h"
 #include "support/file_size_limit.h"
 #include "support/gui_fixture.h"
+#include "support/zip_entries.h"
 
 namespace tarvek::commands {
 namespace {
@@ -90,32 +91,7 @@ std::pair<int, int> tiff_size(const std::string& tif) {
   return {width, height};
 }
 
-struct ZipRead {
-  std::string bytes;
-  zip_uint16_t method = 0;
-};
-
-// Every entry of the archive, read back through libzip.
-std::map<std::string, ZipRead> read_zip(const fs::path& path) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (z == nullptr) throw std::runtime_error("cannot open " + path.string());
-  std::map<std::string, ZipRead> out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    ZipRead e;
-    e.method = st.comp_method;
-    e.bytes.resize(st.size);
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (f == nullptr || zip_fread(f, e.bytes.data(), st.size) != static_cast<zip_int64_t>(st.size))
-      throw std::runtime_error("cannot read " + std::string(st.name));
-    zip_fclose(f);
-    out[st.name] = std::move(e);
-  }
-  zip_close(z);
-  return out;
-}
+using testing::read_zip;
 
 // The process's working folder moved for one test.
 class WorkingFolder {

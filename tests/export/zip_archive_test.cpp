@@ -20,38 +20,15 @@
 #include "figure/save.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/zip_entries.h"
 
 namespace tarvek::exporting {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ReadEntry {
-  std::string bytes;
-  zip_uint16_t method = 0;
-};
-
-// Every entry of the archive at `path`, read back through libzip.
-std::map<std::string, ReadEntry> read_zip(const fs::path& path) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (z == nullptr) throw std::runtime_error("cannot open " + path.string());
-  std::map<std::string, ReadEntry> out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    ReadEntry e;
-    e.method = st.comp_method;
-    e.bytes.resize(st.size);
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (f == nullptr || zip_fread(f, e.bytes.data(), st.size) != static_cast<zip_int64_t>(st.size))
-      throw std::runtime_error("cannot read " + std::string(st.name));
-    zip_fclose(f);
-    out[st.name] = std::move(e);
-  }
-  zip_close(z);
-  return out;
-}
+using testing::read_zip;
+using ReadEntry = testing::ZipEntry;
 
 ZipEntry text_entry(const std::string& name, const std::string& text) {
   return {name, [text](const fs::path& p) { tarvek::testing::TempFolder::write_text(p, text); }};
