@@ -1,12 +1,14 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
 #include <utility>
 
 namespace tarvek::files {
@@ -17,19 +19,26 @@ namespace fs = std::filesystem;
 
 // Keeps the temporary name within the usual 255-byte limit of a file name.
 constexpr std::size_t max_name_part = 200;
+constexpr int max_attempts = 100;
 
-std::string temp_template(const fs::path& target) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+// The target's name, cut at a character boundary so a file system that insists on UTF-8 names
+// still accepts the temporary one.
+std::string name_part(const fs::path& target) {
   std::string name = target.filename().string();
-  if (name.size() > max_name_part) name.resize(max_name_part);
-  return (folder / ("." + name + ".XXXXXX")).string();
+  if (name.size() <= max_name_part) return name;
+  std::size_t end = max_name_part;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  name.resize(end);
+  return name;
 }
 
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Six characters that make the temporary name unlikely to be taken.
+std::string random_suffix() {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 bits{std::random_device{}() ^ std::hash<std::thread::id>{}(std::this_thread::get_id())};
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = letters[bits() % (sizeof letters - 1)];
+  return suffix;
 }
 
 }  // namespace
@@ -42,13 +51,22 @@ FileError::FileError(fs::path path, std::string reason)
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   const fs::path name = target_.filename();
   if (name.empty() || name == "." || name == "..") throw FileError(target_, "no file name given");
-  std::string temp = temp_template(target_);
-  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd_ < 0) throw FileError(target_, std::strerror(errno));
-  temp_ = std::move(temp);
-  stage_ = Stage::writing;
-  // mkostemp makes owner-only files.
-  if (::fchmod(fd_, creation_mode()) != 0) fail(errno);
+  fs::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string prefix = (folder / ("." + name_part(target_) + ".")).string();
+  // Created with 0666 so the kernel applies the umask (and a folder's default ACL) as for any
+  // new file; reading the umask would mean setting it, which races with other threads.
+  for (int attempt = 0; attempt < max_attempts; ++attempt) {
+    std::string temp = prefix + random_suffix();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) throw FileError(target_, std::strerror(errno));
+    fd_ = fd;
+    temp_ = std::move(temp);  // no allocation: nothing can throw between the open and here
+    stage_ = Stage::writing;
+    return;
+  }
+  throw FileError(target_, std::strerror(EEXIST));
 }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept

@@ -52,7 +52,7 @@ class AtomicFile {
   void discard() noexcept;
 
   std::filesystem::path target_;
-  std::string temp_;  // a plain string: taking the name after mkostemp must not allocate
+  std::string temp_;  // a plain string: taking the name after the open must not allocate
   int fd_ = -1;
   Stage stage_ = Stage::done;
 };

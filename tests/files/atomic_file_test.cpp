@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -51,6 +52,24 @@ TEST_F(AtomicFileTest, FilesGetTheModeOfAPlainCreate) {
   struct stat st {};
   ASSERT_EQ(::stat((dir_ / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Writers on other threads (the batch program's jobs) must neither see nor leave a changed umask.
+TEST_F(AtomicFileTest, FilesWrittenFromTwoThreadsKeepTheUmaskAndItsMode) {
+  const mode_t old = ::umask(022);
+  auto writer = [&](const std::string& name) {
+    for (int i = 0; i < 20000; ++i) AtomicFile abandoned(dir_ / name);
+    write_file(dir_ / name, "x");
+  };
+  std::thread other(writer, "a");
+  writer("b");
+  other.join();
+  EXPECT_EQ(::umask(old), 022u);
+  for (const char* name : {"a", "b"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+  }
 }
 
 TEST_F(AtomicFileTest, PiecesAppearOnlyAtCommit) {
@@ -121,6 +140,20 @@ TEST_F(AtomicFileTest, NoFileNameIsRefused) {
 TEST_F(AtomicFileTest, LongNamesStillGetATemporaryName) {
   const std::string name(250, 'n');
   write_file(dir_ / name, "x");
+  EXPECT_EQ(names_in(), std::set<std::string>{name});
+}
+
+TEST_F(AtomicFileTest, ALongNonAsciiNameIsCutBetweenCharacters) {
+  std::string name = "a";
+  for (int i = 0; i < 124; ++i) name += "\u00e9";  // 249 bytes, byte 200 inside a letter
+  AtomicFile file(dir_ / name);
+  const std::set<std::string> names = names_in();
+  ASSERT_EQ(names.size(), 1u);
+  const std::string temp = *names.begin();
+  const std::string kept = temp.substr(1, temp.size() - 8);  // ".<kept>.XXXXXX"
+  EXPECT_EQ(kept, name.substr(0, 199));
+  file.write("x");
+  file.commit();
   EXPECT_EQ(names_in(), std::set<std::string>{name});
 }
 
