@@ -16,6 +16,10 @@ struct BatchStreams {
   bool err_is_terminal = false;  // progress is shown only on a terminal
 };
 
+// Flushes standard output; false, with a line on standard error, when it
+// could not take everything (a full disk, a closed pipe).
+bool stdout_written(const BatchStreams& streams);
+
 int batch_main(int argc, const char* const* argv, const BatchStreams& streams);
 
 }  // namespace tarvek::batch

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include "export/csv_table.h"
@@ -72,23 +73,34 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   const engine::RunResults& r = *outcome.results;
   const app::AnalysisState& s = outcome.state;
   const bool needs_folder = request.tables || !request.figure_formats.empty();
-  if (needs_folder && !make_folder(report, request.out_dir)) return report;
+  // Without its folder only the tables and figures are lost; the archive names its own path.
+  const bool folder_ok = !needs_folder || make_folder(report, request.out_dir);
 
-  if (request.tables) {
+  if (request.tables && folder_ok) {
     for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1}) {
       const fs::path file = request.out_dir / (t->name + ".csv");
       attempt(report, file, [&] { exporting::write_csv_file(*t, file, exporting::LineEnd::lf); });
     }
   }
-  if (request.figure_formats.empty() && !request.zip) return report;
+  const bool figures_wanted = folder_ok && !request.figure_formats.empty();
+  if (!figures_wanted && !request.zip) return report;
 
-  const plots::RocFigures figures = batch_figures(outcome, request.width_px, request.height_px);
+  std::optional<plots::RocFigures> built;
+  try {
+    built = batch_figures(outcome, request.width_px, request.height_px);
+  } catch (const std::exception& e) {
+    report.errors.push_back(std::string("Cannot draw the figures: ") + e.what());
+    return report;
+  }
+  const plots::RocFigures& figures = *built;
   const std::string name1 = exporting::roc_curve_name(*s.p, *s.q);
   const std::string name2 = exporting::plot_f1h1_name(*s.f1, *s.h1);
-  for (const std::string& ext : request.figure_formats) {
-    for (const auto& [fig, name] : {std::pair{&figures.fig1, &name1}, std::pair{&figures.fig2, &name2}}) {
-      const fs::path file = request.out_dir / (*name + "." + ext);
-      attempt(report, file, [&] { figure::save(*fig, file); });
+  if (figures_wanted) {
+    for (const std::string& ext : request.figure_formats) {
+      for (const auto& [fig, name] : {std::pair{&figures.fig1, &name1}, std::pair{&figures.fig2, &name2}}) {
+        const fs::path file = request.out_dir / (*name + "." + ext);
+        attempt(report, file, [&] { figure::save(*fig, file); });
+      }
     }
   }
   if (request.zip) {

@@ -39,12 +39,18 @@ int lattice_helpers_per_job(int jobs) {
 RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
   if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
-  const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
-  WriteReport report;
-  if (outcome.computed()) report = write_outputs(outcome, row.output);
-  Summary summary = make_summary(outcome, report);
-  summary.row = row.row;
-  return {std::move(summary), message_lines(outcome, report, where)};
+  try {
+    const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
+    WriteReport report;
+    if (outcome.computed()) report = write_outputs(outcome, row.output);
+    Summary summary = make_summary(outcome, report);
+    summary.row = row.row;
+    return {std::move(summary), message_lines(outcome, report, where)};
+  } catch (const std::exception& e) {
+    // Out of memory or threads: this row fails, the others still run.
+    const std::string reason = failure_reason(e);
+    return {row_error_summary(row.row, reason), "tarvek-batch: " + where + "error: " + reason + "\n"};
+  }
 }
 
 // "\r<count>" on a terminal, at most ten times a second, cleared at the end.
@@ -131,7 +137,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     s.out << "[";
     for (std::size_t i = 0; i < results.size(); ++i) s.out << (i ? ",\n  " : "\n  ") << summary_json(results[i].summary, "  ");
     s.out << (results.empty() ? "]\n" : "\n]\n");
-    s.out.flush();
+    if (!stdout_written(s)) status = std::max(status, exit_write_failed);
   }
   s.err << counts_line(results, summary, written);
   return status;

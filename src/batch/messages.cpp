@@ -1,5 +1,7 @@
 #include "batch/messages.h"
 
+#include <new>
+
 namespace tarvek::batch {
 
 std::string message_lines(const AnalysisOutcome& o, const WriteReport& report, const std::string& where) {
@@ -19,6 +21,11 @@ std::string message_lines(const AnalysisOutcome& o, const WriteReport& report, c
   if (!o.engine_error.empty()) out += error + o.engine_error + "\n";
   for (const std::string& e : report.errors) out += error + e + "\n";
   return out;
+}
+
+std::string failure_reason(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "not enough memory";
+  return e.what();
 }
 
 }  // namespace tarvek::batch

@@ -5,6 +5,7 @@
 // messages are the window's texts, word for word.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "batch/batch_analysis.h"
@@ -16,5 +17,9 @@ namespace tarvek::batch {
 // "tarvek-batch: <where>error: <message>\n" for everything else; `where` is
 // empty or names a manifest row ("row 3: ").
 std::string message_lines(const AnalysisOutcome& outcome, const WriteReport& report, const std::string& where);
+
+// The reason of a failure outside the analysis's own checks, in words:
+// "not enough memory" for an allocation that failed, the library's text else.
+std::string failure_reason(const std::exception& e);
 
 }  // namespace tarvek::batch

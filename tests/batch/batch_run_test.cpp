@@ -164,6 +164,53 @@ TEST_F(BatchProcess, ManifestProgressOnlyOnATerminal) {
   }
 }
 
+// A summary that never reached its reader is a failed write, not a success.
+TEST_F(BatchProcess, JsonThatCannotBeWrittenFailsWithStatusOne) {
+  write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "5", "--json"},
+      {TARVEK_BATCH_PATH, "--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(run_program({args, "/dev/null", "/dev/full", (dir_ / "stderr").string()}), 1);
+    EXPECT_NE(err().find("tarvek-batch: error: cannot write standard output\n"), std::string::npos) << err();
+  }
+}
+
+TEST_F(BatchProcess, AnOutputFolderThatCannotBeMadeStillLeavesTheArchive) {
+  write_text(dir_ / "taken", "a file, not a folder");
+  EXPECT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--figures", "png", "--out",
+                   (dir_ / "taken").string(), "--zip", (dir_ / "all.zip").string()}),
+            1);
+  EXPECT_NE(err().find("Cannot create the folder \"" + (dir_ / "taken").string() + "\""), std::string::npos)
+      << err();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "all.zip"));
+}
+
+// One row that runs out of memory fails alone: the rows after it still run
+// and the summary is written. The address space is capped between what a
+// small and what the finest lattice needs.
+TEST_F(BatchProcess, ManifestRowOutOfMemoryFailsAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
+#endif
+  if (run_program({{"prlimit", "--version"}}) != 0) GTEST_SKIP() << "prlimit is not installed";
+  write_text(dir_ / "m.csv", "P,Q,N,out\n15,35,5,a\n15,35,1000,b\n15,35,5,c\n");
+  const int status = run_program({{"prlimit", "--as=47000000", TARVEK_BATCH_PATH, "--manifest",
+                                   (dir_ / "m.csv").string(), "--jobs", "1", "--tables", "--out",
+                                   (dir_ / "o").string()},
+                                  "/dev/null",
+                                  (dir_ / "stdout").string(),
+                                  (dir_ / "stderr").string()});
+  EXPECT_EQ(status, 2) << err();
+  EXPECT_TRUE(fs::exists(dir_ / "o/a/out_field.csv"));
+  EXPECT_TRUE(fs::exists(dir_ / "o/c/out_field.csv"));
+  EXPECT_NE(err().find("tarvek-batch: row 2: error: "), std::string::npos) << err();  // memory or a thread
+  EXPECT_NE(err().find("3 analyses: 2 ok, 0 with warnings, 1 failed"), std::string::npos) << err();
+  EXPECT_TRUE(fs::exists(dir_ / "o/summary.csv"));
+}
+
 TEST_F(BatchProcess, ManifestThatIsNotCsvStopsBeforeAnyRow) {
   write_text(dir_ / "m.csv", "P,Q\n15,\"35\n");
   EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--tables", "--out", dir_.string()}), 2);
