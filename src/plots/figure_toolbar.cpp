@@ -7,6 +7,7 @@
 #include "app/resources.h"
 #include "commands/export.h"
 #include "plots/figure_view.h"
+#include "plots/zoom_drag.h"
 #include "tk/options.h"
 
 namespace tarvek::plots {
@@ -144,7 +145,7 @@ void go_forward(app::App& app, int index) {
 void set_zoom_mode(app::App& app, int index, bool on) {
   FigureView& v = view_of(app, index);
   v.zoom_mode = on;
-  if (!on) v.drag_start.reset();
+  if (!on) drop_drag(app, index);
   app.tk.set_var(zoom_variable(index), on ? "1" : "0");
   app.tk.call({v.canvas, "configure", "-cursor", on ? "tcross" : ""});
 }

@@ -98,9 +98,8 @@ void prepare_pages(app::App& app) {
     v.pending.reset();
     v.views.reset();
     v.readout.reset();
-    v.drag_start.reset();
     v.layout = {};
-    set_zoom_mode(app, i, false);
+    set_zoom_mode(app, i, false);  // also drops a drag under way
     set_readout(app, v, "");
     update_toolbar(app, i);
   }
@@ -114,6 +113,7 @@ void blank_pages(app::App& app) {
     v.views.reset();
     v.readout.reset();
     v.layout = {};
+    drop_drag(app, v.index);
     app.tk.call({v.photo, "blank"});
     set_readout(app, v, "");
     update_toolbar(app, v.index);

@@ -37,8 +37,7 @@ void release(app::App& app, int index, double x, double y) {
   FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
   if (!v.drag_start) return;
   const auto view = zoom_rectangle(v.layout.transform, *v.drag_start, {x, y});
-  v.drag_start.reset();
-  app.tk.call({v.canvas, "delete", "rubberband"});
+  drop_drag(app, index);
   if (!view) return;
   v.views->push(*view);
   render_view(app, index);
@@ -70,6 +69,12 @@ void drag_to(app::App& app, int index, double x, double y) {
                  "-tags", "rubberband"});
   else
     app.tk.call({v.canvas, "coords", "rubberband", x0, y0, x1, y1});
+}
+
+void drop_drag(app::App& app, int index) {
+  FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  v.drag_start.reset();
+  app.tk.call({v.canvas, "delete", "rubberband"});
 }
 
 }  // namespace tarvek::plots

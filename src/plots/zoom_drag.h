@@ -14,5 +14,8 @@ namespace tarvek::plots {
 void bind_zoom_drag(app::App& app, int index);
 // Follows the pointer with the rectangle while a zoom drag is under way.
 void drag_to(app::App& app, int index, double x, double y);
+// Forgets a drag that was cut off (a run, zoom turned off) and takes its
+// rectangle off the canvas, so no band outlives the drag.
+void drop_drag(app::App& app, int index);
 
 }  // namespace tarvek::plots

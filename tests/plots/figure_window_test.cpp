@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,28 @@ TEST_F(FigureWindow, ZoomBackForwardAndHome) {
   EXPECT_TRUE(view(0).views->at_home());
   EXPECT_FALSE(view(0).zoom_mode);
   EXPECT_EQ(state_of(0, "back"), "disabled");
+}
+
+// A drag cut off by a run (Return in an entry) or by zoom turned off leaves
+// no band on the canvas, and its release zooms nothing.
+TEST_F(FigureWindow, ADragCutOffLeavesNoBand) {
+  const std::vector<std::function<void()>> interruptions = {
+      [&] { run(15, 35, 11); },
+      [&] { call({view(0).toolbar + ".zoom", "invoke"}); },
+  };
+  for (std::size_t i = 0; i < interruptions.size(); ++i) {
+    SCOPED_TRACE(i);
+    run(15, 35, 10);
+    call({view(0).toolbar + ".zoom", "invoke"});
+    const auto a = pixel_of(0, 0.2, 0.8), b = pixel_of(0, 0.6, 0.4);
+    event_at(0, "<ButtonPress-1>", a);
+    event_at(0, "<B1-Motion>", b);
+    interruptions[i]();
+    EXPECT_EQ(call({view(0).canvas, "find", "withtag", "rubberband"}), "");
+    event_at(0, "<ButtonRelease-1>", b);
+    EXPECT_TRUE(view(0).views->at_home());
+    EXPECT_EQ(call({view(0).canvas, "find", "withtag", "rubberband"}), "");
+  }
 }
 
 TEST_F(FigureWindow, ReadoutFollowsThePointerAndClearsOutside) {
