@@ -70,13 +70,14 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
     missing.push_back(p);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(it->c_str(), 0777) == 0) {
+      made.folders.push_back(*it);
+    } else if (errno != EEXIST) {  // made meanwhile by someone else: theirs, never removed here
       const int err = errno;
       made.remove_empty();
       throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create the folder " +
                      in_quotes(*it) + ": " + std::strerror(err));
     }
-    made.folders.push_back(*it);
   }
   // Only the command itself reads the work folder.
   if (::mkdir(folder.c_str(), 0700) != 0) {
