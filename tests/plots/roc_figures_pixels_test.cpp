@@ -138,5 +138,41 @@ TEST(RocFigurePixels, PixelAtALatticePointHasTheRampColourOfItsPValue) {
   }
 }
 
+// As drawn, in the window and in every saved raster: a 500-character title
+// changes nothing below its own line (the plot area, legend and colour bar
+// stay pixel for pixel where a short title has them), and it is not cut by
+// the figure's edges, whose columns stay white.
+TEST(RocFigurePixels, ALongTitleChangesOnlyItsOwnLine) {
+  const auto run = testing::computed_run(20);
+  std::string long_title;
+  while (long_title.size() < 500) long_title += "Heavy-rain warnings for the northern coast, 2001 to 2020; ";
+  long_title.resize(500);
+  RocFigureInputs short_in = inputs(run, 20), long_in = inputs(run, 20);
+  long_in.title = long_title;
+  const RocFigures short_figs = roc_figures(short_in, engine::UserRocData::none());
+  const RocFigures long_figs = roc_figures(long_in, engine::UserRocData::none());
+  for (const auto& [w, h] : {std::pair{695, 600}, std::pair{1000, 700}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const figure::Layout layout = figure::compute_layout(short_figs.fig1, w, h);
+    const figure::Raster short_image = figure::render_rgba(short_figs.fig1, w, h);
+    const figure::Raster long_image = figure::render_rgba(long_figs.fig1, w, h);
+    // The title's line ends 15 points above the plot area.
+    const int below_title = static_cast<int>(layout.plot.y - 15 * layout.px_per_pt) + 1;
+    int differing = 0;
+    for (int y = below_title; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (pixel(short_image, x, y) != pixel(long_image, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    int title_pixels = 0;
+    for (int y = 0; y < below_title; ++y) {
+      for (int x = 0; x < w; ++x)
+        if (pixel(long_image, x, y) != Rgb{255, 255, 255}) ++title_pixels;
+      EXPECT_EQ(pixel(long_image, 0, y), (Rgb{255, 255, 255})) << "row " << y;
+      EXPECT_EQ(pixel(long_image, w - 1, y), (Rgb{255, 255, 255})) << "row " << y;
+    }
+    EXPECT_GT(title_pixels, 500) << "the title is drawn";
+  }
+}
+
 }  // namespace
 }  // namespace tarvek::plots
