@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/main_window.h"
+#include "app/widgets.h"
 #include "app/resources.h"
 #include "commands/export.h"
 #include "plots/figure_view.h"
@@ -93,15 +93,10 @@ void build_toolbar(app::App& app, int index) {
   add_button(app, v, save_tool,
              app.command("tarvek_save" + n, [&app, figure](const tk::Args&) { commands::save_as_plot(app, figure); }));
 
-  // Figure 1's readout is smaller on Linux; elsewhere both use the toolbar's font.
-  tk::Words label{"label", v.readout_label, "-text", "", "-anchor", "e", "-borderwidth", "0", "-padx", "0"};
-  if (index == 0) {
-    const std::string family = app::default_font_family(app);
-    tk::add_option(label, "-font", app.select(tk::list({family, "9"}).c_str(), nullptr, nullptr));
-  }
-  app.tk.call(label);
-  // The tools are packed tightly so that the longest readout, in the
-  // default font, fits beside them on the page.
+  // Both readouts use the toolbar's font (on Linux the default family at 9
+  // points), in which the longest readout fits beside the tools on the page.
+  app.tk.call({"label", v.readout_label, "-text", "", "-anchor", "e", "-borderwidth", "0", "-padx", "0",
+               "-font", app::w::toolbar_font});
   app.tk.call({"pack", v.readout_label, "-side", "right", "-padx", "2"});
 }
 

@@ -284,9 +284,13 @@ TEST_F(FigureWindow, ToolbarToolsTooltipsAndReadoutFonts) {
     const int needed = std::stoi(call({"font", "measure", option(label.c_str(), "-font"), readout(i)}));
     EXPECT_GE(std::stoi(call({"winfo", "width", label})), needed) << readout(i);
   }
-  // Figure 1's readout is smaller on Linux; figure 2's keeps the toolbar's font.
-  EXPECT_EQ(call({"font", "actual", option(view(0).readout_label.c_str(), "-font"), "-size"}), "9");
-  EXPECT_EQ(option(view(1).readout_label.c_str(), "-font"), "TkDefaultFont");
+  // Both readouts use the toolbar's font: on Linux the default family at 9 points.
+  for (int i = 0; i < 2; ++i) {
+    const std::string font = option(view(i).readout_label.c_str(), "-font");
+    EXPECT_EQ(font, w::toolbar_font);
+    EXPECT_EQ(call({"font", "actual", font, "-size"}), "9");
+    EXPECT_EQ(call({"font", "actual", font, "-family"}), call({"font", "actual", "TkDefaultFont", "-family"}));
+  }
 }
 
 TEST_F(FigureWindow, ACanvasPixelHasTheRampColourOfItsPValue) {
