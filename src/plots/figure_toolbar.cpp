@@ -25,6 +25,11 @@ const Tool forward_tool{"forward", "tb_forward.png", "Forward to next view"};
 const Tool zoom_tool{"zoom", "tb_zoom.png", "Zoom to rectangle"};
 const Tool save_tool{"save", "tb_save.png", "Save the figure"};
 
+// The window's active background (dark blue-green, for white text) would
+// hide the tools' dark icons under the pointer; hovered tools get Tk's own
+// light active grey instead.
+constexpr const char* hovered_background = "#ececec";
+
 std::string image_name(const Tool& t) { return std::string("tarvek_tool_") + t.name; }
 std::string button_path(const FigureView& v, const Tool& t) { return v.toolbar + "." + t.name; }
 std::string zoom_variable(int index) { return "tarvek_zoom_mode" + std::to_string(index + 1); }
@@ -34,8 +39,8 @@ FigureView& view_of(app::App& app, int index) { return app.figure_views.at(stati
 void add_button(app::App& app, const FigureView& v, const Tool& t, const std::string& command) {
   const std::string path = button_path(v, t);
   app.tk.call({"button", path, "-image", image_name(t), "-command", command, "-relief", "flat",
-               "-overrelief", "raised", "-borderwidth", "1", "-highlightthickness", "0", "-padx", "0",
-               "-pady", "0"});
+               "-overrelief", "raised", "-activebackground", hovered_background, "-borderwidth", "1",
+               "-highlightthickness", "0", "-padx", "0", "-pady", "0"});
   app.tk.call({"pack", path, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", path, t.tooltip});
 }
@@ -84,7 +89,8 @@ void build_toolbar(app::App& app, int index) {
   app.tk.set_var(zoom_variable(index), "0");
   app.tk.call({"checkbutton", zoom, "-image", image_name(zoom_tool), "-indicatoron", "0", "-variable",
                zoom_variable(index), "-command", toggle, "-offrelief", "flat", "-overrelief", "raised",
-               "-borderwidth", "1", "-highlightthickness", "0", "-selectcolor", "grey80"});
+               "-activebackground", hovered_background, "-borderwidth", "1", "-highlightthickness", "0",
+               "-selectcolor", "grey80"});
   app.tk.call({"pack", zoom, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", zoom, zoom_tool.tooltip});
   add_spacer(app, v, "spacer2");
