@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "figure/layout.h"
 #include "figure/raster.h"
@@ -136,6 +137,32 @@ TEST(RocFigurePixels, PixelAtALatticePointHasTheRampColourOfItsPValue) {
           << "lattice point (" << pt.i << ", " << pt.j << "), p-value " << p;
     }
   }
+}
+
+// Zoomed in, the lattice step spans more than the squares' 356.5/N points;
+// the squares grow to the step, so no white (the ramp's colour for p = 0)
+// shows between them: every pixel of a uniform p = 0.3 lattice off the grid
+// lines keeps the colour of 0.3.
+TEST(RocFigurePixels, ZoomedSquaresMeetWithoutGaps) {
+  constexpr int n = 10;
+  const RocFigures figs = roc_figures(
+      inputs(testing::bare_lattice(n, std::vector<double>((n + 1) * (n + 1), 0.3)), n), engine::UserRocData::none());
+  const figure::ViewLimits zoomed{{0.32, 0.61}, {0.27, 0.58}};
+  const figure::Layout layout = figure::compute_layout(figs.fig1, 695, 600, zoomed);
+  ASSERT_GT(layout.plot.w / (0.29 * n), 356.5 / n * layout.px_per_pt * 2) << "the step is wider than a square";
+  const figure::Raster image = figure::render_rgba(figs.fig1, layout);
+  int checked = 0;
+  for (int py = static_cast<int>(layout.plot.y) + 2; py < static_cast<int>(layout.plot.bottom()) - 2; py += 3)
+    for (int px = static_cast<int>(layout.plot.x) + 2; px < static_cast<int>(layout.plot.right()) - 2; px += 3) {
+      bool on_grid = false;
+      for (int k = 0; k <= 8; ++k)
+        on_grid = on_grid || std::abs(layout.transform.x_to_pixel(k / 8.0) - (px + 0.5)) < 2 ||
+                  std::abs(layout.transform.y_to_pixel(k / 8.0) - (py + 0.5)) < 2;
+      if (on_grid) continue;
+      ++checked;
+      ASSERT_TRUE(near(pixel(image, px, py), expected_colour(0.3))) << "pixel " << px << ", " << py;
+    }
+  EXPECT_GT(checked, 5000);
 }
 
 // As drawn, in the window and in every saved raster: a 500-character title
