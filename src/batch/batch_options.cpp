@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <thread>
 
 #include "figure/export_formats.h"
+#include "text/ascii_lower.h"
 
 namespace tarvek::batch {
 
@@ -17,14 +17,9 @@ constexpr int min_side_px = 16;
 constexpr int max_side_px = 10000;
 constexpr int max_jobs = 256;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // An extension the figure layer writes, without its dot, any letter case.
 std::string check_format(const std::string& text) {
-  if (figure::find_export_format(lower(text)) != nullptr) return {};
+  if (figure::find_export_format(text::ascii_lower(text)) != nullptr) return {};
   return "unknown figure format \"" + text + "\"; the formats are " + figure::supported_extensions();
 }
 
@@ -37,7 +32,7 @@ std::string check_size(const std::string& text) {
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
   std::vector<std::string> out;
   for (const std::string& f : formats) {
-    const std::string l = lower(f);
+    const std::string l = text::ascii_lower(f);
     if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
   }
   return out;

@@ -3,7 +3,6 @@
 #include <csv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,8 @@
 
 #include "batch/batch_outputs.h"
 #include "export/zip_archive.h"
+#include "text/ascii_lower.h"
+#include "text/quoted.h"
 
 namespace tarvek::batch {
 
@@ -25,13 +26,6 @@ enum class Column { P, Q, N, AUC, F1, H1, title, data, out };
 const std::pair<const char*, Column> column_names[] = {
     {"P", Column::P},   {"Q", Column::Q},         {"N", Column::N},         {"AUC", Column::AUC}, {"F1", Column::F1},
     {"H1", Column::H1}, {"title", Column::title}, {"data", Column::data}, {"out", Column::out}};
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string allowed_columns() {
   std::string out;
@@ -66,12 +60,12 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
   std::set<Column> seen;
   for (const std::string& name : header) {
     const auto it = std::find_if(std::begin(column_names), std::end(column_names),
-                                 [&](const auto& c) { return lower(c.first) == lower(name); });
+                                 [&](const auto& c) { return text::ascii_lower(c.first) == text::ascii_lower(name); });
     if (it == std::end(column_names))
-      throw ManifestError("the manifest " + quoted(file) + " has a column \"" + name +
+      throw ManifestError("the manifest " + text::quoted(file) + " has a column \"" + name +
                           "\" that is none of " + allowed_columns());
     if (!seen.insert(it->second).second)
-      throw ManifestError("the manifest " + quoted(file) + " names the column \"" + name + "\" twice");
+      throw ManifestError("the manifest " + text::quoted(file) + " names the column \"" + name + "\" twice");
     columns.push_back(it->second);
   }
   return columns;
@@ -151,7 +145,7 @@ void claim_targets(std::vector<ManifestRow>& rows) {
     for (const fs::path& t : targets) {
       const auto [it, fresh] = claimed.emplace(t, r.row);
       if (!fresh) {
-        r.error = "the row would write to " + quoted(t) + " like row " + std::to_string(it->second) +
+        r.error = "the row would write to " + text::quoted(t) + " like row " + std::to_string(it->second) +
                   "; give each row its own out folder";
         break;
       }
@@ -180,11 +174,11 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   std::ifstream in(file, std::ios::binary);
   std::error_code ec;
   if (!in || fs::is_directory(file, ec))
-    throw ManifestError("cannot read the manifest " + quoted(file) + ": no such file or not readable");
+    throw ManifestError("cannot read the manifest " + text::quoted(file) + ": no such file or not readable");
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
+  if (in.bad()) throw ManifestError("cannot read the manifest " + text::quoted(file));
   auto table = parse_csv(text, file.string());
-  if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + quoted(file) + " has no header line");
+  if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + text::quoted(file) + " has no header line");
   // A spreadsheet's byte-order mark would glue itself to the first column name.
   std::string& first = table.front().front();
   if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "files/atomic_file.h"
+#include "text/quoted.h"
+#include "text/utf8.h"
 
 namespace tarvek::exporting {
 
@@ -23,16 +25,13 @@ namespace fs = std::filesystem;
 // level 6 in a fifth of the time (33 MB at N = 1000: 13.1 MB against 12.2 MB).
 constexpr zip_uint32_t deflate_level = 1;
 
-std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
-
 // Bytes of the text without its last four characters (UTF-8 code points),
 // or npos when it has no more than four.
 std::size_t cut_four_characters(std::string_view name) {
   std::size_t end = name.size();
   for (int cut = 0; cut < 4; ++cut) {
     if (end == 0) return std::string_view::npos;
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    end = text::character_start(name, end - 1);
   }
   return end == 0 ? std::string_view::npos : end;
 }
@@ -75,8 +74,8 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
     } else if (errno != EEXIST) {  // made meanwhile by someone else: theirs, never removed here
       const int err = errno;
       made.remove_empty();
-      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create the folder " +
-                     in_quotes(*it) + ": " + std::strerror(err));
+      throw ZipError("Cannot save the archive " + text::quoted(archive) + ": cannot create the folder " +
+                     text::quoted(*it) + ": " + std::strerror(err));
     }
   }
   // Only the command itself reads the work folder.
@@ -84,11 +83,11 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
     const int err = errno;
     made.remove_empty();
     if (err == EEXIST)
-      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": its work folder " + in_quotes(folder) +
+      throw ZipError("Cannot save the archive " + text::quoted(archive) + ": its work folder " + text::quoted(folder) +
                      " already exists. Nothing was written and that folder was left as it is; remove "
                      "or rename it, or choose another name.");
-    throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create its work folder " +
-                   in_quotes(folder) + ": " + std::strerror(err));
+    throw ZipError("Cannot save the archive " + text::quoted(archive) + ": cannot create its work folder " +
+                   text::quoted(folder) + ": " + std::strerror(err));
   }
   made.folders.push_back(folder);
   return made;
@@ -119,12 +118,12 @@ struct ZipErrorText {
 void add_entry(zip_t* archive, const fs::path& folder, const std::string& name) {
   ZipErrorText error;
   SourcePtr file(zip_source_file_create((folder / name).c_str(), 0, 0, &error.error));
-  if (!file) pack_fail("cannot read " + in_quotes(folder / name), &error.error);
+  if (!file) pack_fail("cannot read " + text::quoted(folder / name), &error.error);
   const zip_int64_t index = zip_file_add(archive, name.c_str(), file.get(), ZIP_FL_ENC_UTF_8);
-  if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
+  if (index < 0) pack_fail("cannot add " + text::quoted(name), zip_get_error(archive));
   file.release();  // the archive owns it now
   if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level) != 0)
-    pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));
+    pack_fail("cannot compress " + text::quoted(name), zip_get_error(archive));
 }
 
 std::string read_all(zip_source_t* source) {
@@ -168,7 +167,7 @@ void write_entries(const fs::path& folder, const std::vector<ZipEntry>& entries)
     const fs::path file = folder / e.name;
     e.write(file);
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no file " + in_quotes(file) + " was written");
+    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no file " + text::quoted(file) + " was written");
   }
 }
 
@@ -177,7 +176,7 @@ void write_entries(const fs::path& folder, const std::vector<ZipEntry>& entries)
 ZipLayout zip_layout(const fs::path& chosen) {
   const std::string name = chosen.filename().string();
   if (name.empty() || name == "." || name == "..")
-    throw ZipError("Cannot save the archive " + in_quotes(chosen) + ": no file name given");
+    throw ZipError("Cannot save the archive " + text::quoted(chosen) + ": no file name given");
   const std::size_t cut = cut_four_characters(name);
   const std::string base = cut == std::string_view::npos ? name : name.substr(0, cut);
   const fs::path folder = chosen.parent_path();
@@ -194,15 +193,15 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
     fs::remove_all(layout.work_folder, ec);
     made.folders.pop_back();  // the work folder itself
     made.remove_empty();
-    if (ec) return "its work folder " + in_quotes(layout.work_folder) + " could not be removed: " + ec.message();
-    return "its work folder " + in_quotes(layout.work_folder) + " has been removed.";
+    if (ec) return "its work folder " + text::quoted(layout.work_folder) + " could not be removed: " + ec.message();
+    return "its work folder " + text::quoted(layout.work_folder) + " has been removed.";
   };
   try {
     write_entries(layout.work_folder, entries);
     files::write_file(layout.archive, pack(layout.work_folder, entries));
   } catch (const std::exception& e) {
     const std::string status = discard();
-    throw ZipError("Cannot save the archive " + in_quotes(layout.archive) + ": " + e.what() +
+    throw ZipError("Cannot save the archive " + text::quoted(layout.archive) + ": " + e.what() +
                    ". Nothing was saved; " + status);
   } catch (...) {
     discard();
@@ -211,8 +210,8 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
   std::error_code ec;
   fs::remove_all(layout.work_folder, ec);
   if (ec)
-    throw ZipError("The archive " + in_quotes(layout.archive) + " was saved, but its work folder " +
-                   in_quotes(layout.work_folder) + " could not be removed: " + ec.message());
+    throw ZipError("The archive " + text::quoted(layout.archive) + " was saved, but its work folder " +
+                   text::quoted(layout.work_folder) + " could not be removed: " + ec.message());
   return layout.archive;
 }
 

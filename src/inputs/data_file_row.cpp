@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/widgets.h"
-#include "inputs/middle_elision.h"
+#include "text/middle_elision.h"
 #include "inputs/normal_colour.h"
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 #include "inputs/user_roc_file.h"
 #include "inputs/validation.h"
 #include "tk/options.h"
@@ -32,7 +32,7 @@ std::string fitted_name(app::App& app, const std::string& name) {
   const int strip = std::stoi(app.tk.call({w::file_entered, "cget", "-width"}));
   const int frame = std::stoi(app.tk.call({"winfo", "reqwidth", w::entered_file}));  // without text
   const std::string font = app.tk.call({w::entered_file, "cget", "-font"});
-  return elide_middle(name, strip - frame, [&app, &font](std::string_view text) {
+  return text::elide_middle(name, strip - frame, [&app, &font](std::string_view text) {
     return std::stoi(
         app.tk.call({"font", "measure", font, "-displayof", w::entered_file, std::string(text)}));
   });
@@ -97,7 +97,7 @@ void import_csv_data(app::App& app) {
 }
 
 void import_csv_data_manualy(app::App& app) {
-  set_pending_path(app, std::string(trim_space(app.tk.call({w::file_entry, "get"}))));
+  set_pending_path(app, std::string(text::trim_space(app.tk.call({w::file_entry, "get"}))));
 }
 
 void delete_entered_file_fun(app::App& app) {
@@ -110,7 +110,7 @@ void delete_entered_file_fun(app::App& app) {
 void load_data_file(app::App& app) {
   auto& s = app.state;
   const std::string text = app.tk.call({w::file_entry, "get"});
-  if (!trim_space(text).empty()) {
+  if (!text::trim_space(text).empty()) {
     take_new_file(app, text);
   } else if (exists(app, w::entered_file) &&
              app.tk.call({w::entered_file, "cget", "-text"}).empty()) {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/number_text.h"
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 
 namespace tarvek::inputs {
 
@@ -95,7 +95,7 @@ std::optional<double> parse_decimal(std::string_view text) {
   return sign * value;
 }
 
-std::optional<double> read_number(std::string_view text) { return parse_decimal(trim_space(text)); }
+std::optional<double> read_number(std::string_view text) { return parse_decimal(text::trim_space(text)); }
 
 std::string entry_text(double value) {
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inputs/number_reading.h"
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 
 namespace tarvek::inputs {
 
@@ -59,7 +59,7 @@ bool all_ascii(std::string_view s) {
 
 std::size_t separator_at(std::string_view s, std::size_t i) {
   if (s[i] == ',' || s[i] == ';') return 1;
-  return space_at(s, i);
+  return text::space_at(s, i);
 }
 
 // Fields of a trimmed, non-empty line split at every run of separators; a
@@ -121,7 +121,7 @@ void UserRocParser::take_line(std::string_view line) {
     header_ = line.empty() || line[0] == '\0' || std::strchr(".-0123456789", line[0]) == nullptr;
   }
   if (!all_ascii(line) && !valid_utf8(line)) return fail_format();
-  line = trim_space(line);
+  line = text::trim_space(line);
   if (line.empty()) return;
   split_fields(line, fields_);
   if (columns_ == 0) {

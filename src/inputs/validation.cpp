@@ -11,7 +11,7 @@
 #include "engine/limits.h"
 #include "engine/number_text.h"
 #include "inputs/number_reading.h"
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 
 namespace tarvek::inputs {
 
@@ -203,7 +203,7 @@ void validate_inputs(const EntryTexts& texts, const EntryLook& look, app::Analys
   check_point({w::H1_entry, w::sv_h1, "H₁", h1_substitute}, texts.h1, state.h1, state.h1_entry,
               state.h1_crit_fault, state, effects);
 
-  const std::string title(trim_space(texts.title));
+  const std::string title(text::trim_space(texts.title));
   state.ROCti_print = title.empty() ? std::string(" ") : title;
   state.ROCti = title;
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "inputs/number_reading.h"
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 
 namespace tarvek::inputs {
 
@@ -41,11 +41,11 @@ WatchVerdict watch_decision(const app::AnalysisState& s,
   if (auto v = verdict(compare(number(WatchedInput::h1), s.h1_entry, !s.h1))) return *v;
   if (auto v = verdict(compare(number(WatchedInput::uauc), s.uauc_entry, !s.uauc))) return *v;
 
-  if (s.ROCti && std::string(trim_space(read(WatchedInput::title))) != *s.ROCti)
+  if (s.ROCti && std::string(text::trim_space(read(WatchedInput::title))) != *s.ROCti)
     return WatchVerdict::changed;
 
   const bool path_same = !s.inFile || s.inFile_temp.empty() ||
-                         std::string(trim_space(s.inFile_temp)) == *s.inFile;
+                         std::string(text::trim_space(s.inFile_temp)) == *s.inFile;
   return path_same ? WatchVerdict::unchanged : WatchVerdict::changed;
 }
 

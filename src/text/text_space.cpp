@@ -1,6 +1,6 @@
-#include "inputs/text_space.h"
+#include "text/text_space.h"
 
-namespace tarvek::inputs {
+namespace tarvek::text {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string_view trim_space(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-}  // namespace tarvek::inputs
+}  // namespace tarvek::text

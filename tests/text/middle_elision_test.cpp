@@ -1,7 +1,7 @@
 // Middle elision against a stand-in font in which every character is as wide
 // as its byte count times 3 px and "…" is 5 px: uneven widths, so a cut
 // inside a character or a non-maximal result shows.
-#include "inputs/middle_elision.h"
+#include "text/middle_elision.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvek::inputs {
+namespace tarvek::text {
 namespace {
 
 int stand_in_width(std::string_view text) {
@@ -110,4 +110,4 @@ TEST(ElideMiddle, MeasuresFewTextsForAVeryLongOne) {
 }
 
 }  // namespace
-}  // namespace tarvek::inputs
+}  // namespace tarvek::text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvek::inputs {
+namespace tarvek::text {
 
 // Width of a UTF-8 text in pixels, in the font it will be shown in.
 using TextWidth = std::function<int(std::string_view)>;
@@ -18,4 +18,4 @@ using TextWidth = std::function<int(std::string_view)>;
 // alone, so only the empty text comes back empty.
 std::string elide_middle(std::string_view text, int room, const TextWidth& width);
 
-}  // namespace tarvek::inputs
+}  // namespace tarvek::text

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tarvek::inputs {
+namespace tarvek::text {
 
 // Byte length of the white-space character that starts at s[i], or 0.
 std::size_t space_at(std::string_view s, std::size_t i);
@@ -15,4 +15,4 @@ std::size_t space_before(std::string_view s, std::size_t end);
 // `s` without white space at either end.
 std::string_view trim_space(std::string_view s);
 
-}  // namespace tarvek::inputs
+}  // namespace tarvek::text

@@ -1,9 +1,10 @@
-#include "inputs/middle_elision.h"
+#include "text/middle_elision.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace tarvek::inputs {
+#include "text/utf8.h"
+namespace tarvek::text {
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::string_view ellipsis = "…";
 std::vector<std::size_t> character_starts(std::string_view text) {
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (!continuation_byte(text[i])) starts.push_back(i);
   starts.push_back(text.size());
   return starts;
 }
@@ -48,4 +49,4 @@ std::string elide_middle(std::string_view text, int room, const TextWidth& width
   return candidate(fits);
 }
 
-}  // namespace tarvek::inputs
+}  // namespace tarvek::text
