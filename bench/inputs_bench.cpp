@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "inputs/user_roc_file.h"
+#include "analysis/user_roc_file.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string million_line_file() {
 void BM_ReadUserRocData_1M_lines(benchmark::State& state) {
   const std::string path = million_line_file();
   for (auto _ : state) {
-    auto reading = tarvek::inputs::read_user_roc_data(path);
+    auto reading = tarvek::analysis::read_user_roc_data(path);
     if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(reading);
   }

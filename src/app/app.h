@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis_results.h"
-#include "app/analysis_state.h"
+#include "analysis/analysis_results.h"
+#include "analysis/analysis_results.h"
+#include "analysis/analysis_state.h"
+#include "analysis/analysis_state.h"
 #include "app/dialogs.h"
 #include "app/launcher.h"
 #include "app/platform.h"
@@ -33,8 +35,8 @@ struct App {
   Launcher& launcher;
 
   std::string started_as;  // the program's first command-line word (application folder)
-  AnalysisState state;
-  AnalysisResults results;
+  analysis::AnalysisState state;
+  analysis::AnalysisResults results;
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.
   std::array<plots::FigureView, 2> figure_views;
   // Draws figure 2 while the GUI thread draws figure 1; made at the first run.

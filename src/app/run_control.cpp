@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "analysis/run_inputs.h"
 #include "app/progress.h"
 #include "app/results_panel.h"
 #include "app/widgets.h"
@@ -24,7 +25,7 @@ bool same(const std::optional<T>& current, const std::optional<T>& snapshot) {
 // Values a run can take: set, and within the ranges validation accepts.
 // After a critical press p, q or the AUC may hold a rejected number, which a
 // view change must not hand to the engine.
-bool runnable(const AnalysisState& s) {
+bool runnable(const analysis::AnalysisState& s) {
   auto count_ok = [](const std::optional<std::int64_t>& c) {
     return c && *c >= 1 && *c <= engine::max_count;
   };
@@ -40,7 +41,7 @@ std::int64_t progress_maximum(int n) {
   return 3 * side * side + 2002;
 }
 
-bool run_needed(const AnalysisState& s) {
+bool run_needed(const analysis::AnalysisState& s) {
   if (s.ifault == 2) return false;
   const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
                          same(s.uauc, s.uauc_old) && same(s.f1, s.f1_old) && same(s.h1, s.h1_old) &&
@@ -53,7 +54,7 @@ void run_decision(App& app) {
 }
 
 void calc_n_plot(App& app) {
-  AnalysisState& s = app.state;
+  analysis::AnalysisState& s = app.state;
   if (!runnable(s)) return;
   const std::int64_t side = static_cast<std::int64_t>(*s.N) + 1;
   const std::int64_t cells = side * side;
@@ -62,7 +63,7 @@ void calc_n_plot(App& app) {
 
   engine::RunResults tables;
   try {
-    tables = engine::calc_results(run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); });
+    tables = engine::calc_results(analysis::run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); });
   } catch (const std::exception& e) {
     // Nothing of the failed run is kept: results, pages and snapshot stay.
     reset_progress(app);

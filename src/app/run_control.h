@@ -14,7 +14,7 @@ namespace tarvek::app {
 std::int64_t progress_maximum(int n);
 
 // True unless the fault level is 2 or every accepted value equals the snapshot.
-bool run_needed(const AnalysisState& state);
+bool run_needed(const analysis::AnalysisState& state);
 // The run decision: calls calc_n_plot when run_needed.
 void run_decision(App& app);
 // One complete run. A stage that fails shows a "Calculation Error" box and

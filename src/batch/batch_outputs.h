@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/roc_figures.h"
 #include "batch/batch_analysis.h"
 #include "batch/batch_options.h"
-#include "plots/roc_figures.h"
 
 namespace tarvek::batch {
 
@@ -23,7 +23,7 @@ struct WriteReport {
 
 // The two figures of a computed analysis at `width_px` x `height_px` pixels
 // at 100 dpi, as the window shows and saves them at its canvas size.
-plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px);
+analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px);
 
 // The archive name as the window's save dialog would hand it over: a name
 // without an extension gets ".zip".

@@ -128,7 +128,7 @@ const char* table_name(TableId table) {
 std::string give_path(const app::App& app) { return exporting::give_path(app.started_as, path_style(app)); }
 
 std::string figure_name(const app::App& app, FigureId figure) {
-  const app::AnalysisState& s = app.state;
+  const analysis::AnalysisState& s = app.state;
   if (figure == FigureId::roc_curve) return exporting::roc_curve_name(s.p.value_or(0), s.q.value_or(0));
   return exporting::plot_f1h1_name(s.f1.value_or(0), s.h1.value_or(0));
 }

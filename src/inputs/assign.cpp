@@ -4,15 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/number_reading.h"
+#include "analysis/validation.h"
 #include "app/widgets.h"
 #include "commands/menus.h"
 #include "engine/limits.h"
 #include "inputs/change_watcher.h"
 #include "inputs/data_file_row.h"
 #include "inputs/input_validity_control.h"
+#include "inputs/input_widgets.h"
 #include "inputs/normal_colour.h"
-#include "inputs/number_reading.h"
-#include "inputs/validation.h"
 
 namespace tarvek::inputs {
 
@@ -24,25 +25,26 @@ std::string entry(app::App& app, const char* path) { return app.tk.call({path, "
 
 int slider_value(app::App& app) {
   // The scale holds whole numbers from 0 to the engine's maximum resolution.
-  const auto v = read_number(app.tk.call({w::Resolution_Slider, "get"}));
+  const auto v = analysis::read_number(app.tk.call({w::Resolution_Slider, "get"}));
   if (!v || !std::isfinite(*v)) return 0;
   return static_cast<int>(std::clamp(std::round(*v), 0.0, double{engine::max_resolution}));
 }
 
-void apply_effects(app::App& app, const std::vector<WidgetEffect>& effects) {
+void apply_effects(app::App& app, const std::vector<analysis::WidgetEffect>& effects) {
+  using Kind = analysis::WidgetEffect::Kind;
   for (const auto& e : effects) {
     switch (e.kind) {
-      case WidgetEffect::Kind::background:
-        app.tk.call({e.target, "configure", "-background", e.value});
+      case Kind::background:
+        app.tk.call({entry_of(e.field), "configure", "-background", e.value});
         break;
-      case WidgetEffect::Kind::foreground:
-        app.tk.call({e.target, "configure", "-foreground", e.value});
+      case Kind::foreground:
+        app.tk.call({entry_of(e.field), "configure", "-foreground", e.value});
         break;
-      case WidgetEffect::Kind::highlight_background:
-        app.tk.call({e.target, "configure", "-highlightbackground", e.value});
+      case Kind::highlight_background:
+        app.tk.call({entry_of(e.field), "configure", "-highlightbackground", e.value});
         break;
-      case WidgetEffect::Kind::write_back:
-        app.tk.set_var(e.target, e.value);
+      case Kind::write_back:
+        app.tk.set_var(variable_of(e.field), e.value);
         break;
     }
   }
@@ -51,7 +53,7 @@ void apply_effects(app::App& app, const std::vector<WidgetEffect>& effects) {
 }  // namespace
 
 void assign(app::App& app) {
-  EntryTexts texts;
+  analysis::EntryTexts texts;
   texts.positives = entry(app, w::Positives_entry);
   texts.negatives = entry(app, w::Negatives_entry);
   texts.slider = slider_value(app);
@@ -59,11 +61,11 @@ void assign(app::App& app) {
   texts.f1 = entry(app, w::F1_entry);
   texts.h1 = entry(app, w::H1_entry);
   texts.title = entry(app, w::Title_entry);
-  const EntryLook look{normal_text_colour(app),
+  const analysis::EntryLook look{normal_text_colour(app),
                        app.tk.call({w::output_screen, "cget", "-background"})};
 
-  std::vector<WidgetEffect> effects;
-  validate_inputs(texts, look, app.state, effects);
+  std::vector<analysis::WidgetEffect> effects;
+  analysis::validate_inputs(texts, look, app.state, effects);
   apply_effects(app, effects);
   load_data_file(app);
   set_plot_label(app, PlotLabel::plot);

@@ -1,7 +1,8 @@
 #include "inputs/change_watcher.h"
 
+#include "analysis/watch_decision.h"
 #include "app/widgets.h"
-#include "inputs/watch_decision.h"
+#include "inputs/input_widgets.h"
 
 namespace tarvek::inputs {
 
@@ -21,22 +22,11 @@ void set_plot_label(app::App& app, PlotLabel label) {
 }
 
 void callback(app::App& app) {
-  const auto read = [&app](WatchedInput in) -> std::string {
-    switch (in) {
-      case WatchedInput::positives: return app.tk.get_var(w::sv_positives);
-      case WatchedInput::negatives: return app.tk.get_var(w::sv_negatives);
-      case WatchedInput::slider: return app.tk.get_var(w::iv_slider);
-      case WatchedInput::f1: return app.tk.get_var(w::sv_f1);
-      case WatchedInput::h1: return app.tk.get_var(w::sv_h1);
-      case WatchedInput::uauc: return app.tk.get_var(w::sv_uauc);
-      case WatchedInput::title: return app.tk.get_var(w::sv_title);
-    }
-    return {};
-  };
-  switch (watch_decision(app.state, read)) {
-    case WatchVerdict::unchanged: set_plot_label(app, PlotLabel::plot); break;
-    case WatchVerdict::changed: set_plot_label(app, PlotLabel::update_plot); break;
-    case WatchVerdict::keep: break;
+  const auto read = [&app](analysis::InputField field) { return app.tk.get_var(variable_of(field)); };
+  switch (analysis::watch_decision(app.state, read)) {
+    case analysis::WatchVerdict::unchanged: set_plot_label(app, PlotLabel::plot); break;
+    case analysis::WatchVerdict::changed: set_plot_label(app, PlotLabel::update_plot); break;
+    case analysis::WatchVerdict::keep: break;
   }
 }
 

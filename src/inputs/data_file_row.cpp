@@ -1,12 +1,12 @@
 #include "inputs/data_file_row.h"
 
+#include "analysis/user_roc_file.h"
+#include "analysis/validation.h"
 #include "app/main_window.h"
 #include "app/widgets.h"
-#include "text/middle_elision.h"
 #include "inputs/normal_colour.h"
+#include "text/middle_elision.h"
 #include "text/text_space.h"
-#include "inputs/user_roc_file.h"
-#include "inputs/validation.h"
 #include "tk/options.h"
 
 namespace tarvek::inputs {
@@ -124,14 +124,14 @@ void load_data_file(app::App& app) {
     s.raw_data = engine::UserRocData::none();
     return;
   }
-  auto reading = read_user_roc_data(*s.inFile);
+  auto reading = analysis::read_user_roc_data(*s.inFile);
   if (reading.message.empty()) {
     s.raw_data = std::move(reading.data);
     return;
   }
   if (exists(app, w::entered_file))
     app.tk.call({w::entered_file, "configure", "-foreground", "red"});
-  add_non_critical(s, reading.message);
+  analysis::add_non_critical(s, reading.message);
   s.raw_data = engine::UserRocData::failed();
 }
 

@@ -1,10 +1,10 @@
 #include "inputs/input_validity_control.h"
 
+#include "analysis/fault_report.h"
 #include "app/run_control.h"
 #include "app/widgets.h"
 #include "engine/number_text.h"
 #include "inputs/fault_indicator_form.h"
-#include "inputs/fault_report.h"
 #include "tk/options.h"
 
 namespace tarvek::inputs {
@@ -57,7 +57,7 @@ void build_indicator(app::App& app, const FaultIndicatorForm& f) {
 
 void input_validity_control(app::App& app) {
   auto& s = app.state;
-  s.text_error_message = build_fault_report(s.input_error_message);
+  s.text_error_message = analysis::build_fault_report(s.input_error_message);
   if (s.ifault == 2) show_report(app);
 
   app.tk.call({"destroy", w::Error_Info_Button_border});

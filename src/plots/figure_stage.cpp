@@ -1,21 +1,15 @@
 #include "plots/figure_stage.h"
 
+#include "analysis/roc_figures.h"
+#include "analysis/run_inputs.h"
 #include "app/app.h"
 #include "plots/figure_view.h"
-#include "plots/roc_figures.h"
 
 namespace tarvek::plots {
 
 void build_figures(app::App& app) {
-  const app::AnalysisState& s = app.state;
-  RocFigureInputs in;
-  in.results = app.results.tables;
-  in.n = *s.N;
-  in.f1 = *s.f1;
-  in.h1 = *s.h1;
-  in.title = s.ROCti_print.value_or(" ");
-  in.view_style = s.act_view_style;
-  RocFigures figures = roc_figures(in, s.raw_data);
+  const analysis::AnalysisState& s = app.state;
+  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, app.results.tables), s.raw_data);
   app.results.fig1 = std::make_shared<const figure::Figure>(std::move(figures.fig1));
   app.results.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
 }
@@ -29,7 +23,7 @@ void draw_figure(app::App& app, int index) {
 }
 
 void attach_readouts(app::App& app) {
-  const app::AnalysisState& s = app.state;
+  const analysis::AnalysisState& s = app.state;
   for (auto& v : app.figure_views) v.readout.emplace(app.results.tables, *s.N, *s.p, *s.q);
 }
 

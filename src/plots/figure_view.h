@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "analysis/readout.h"
+#include "analysis/view_stack.h"
 #include "figure/figure.h"
 #include "figure/layout.h"
-#include "plots/readout.h"
 #include "plots/render_worker.h"
-#include "plots/view_stack.h"
 
 namespace tarvek::app {
 struct App;
@@ -29,8 +29,8 @@ struct FigureView {
 
   std::shared_ptr<const figure::Figure> figure;
   figure::Layout layout;  // of the image on the canvas: the pointer's transform
-  std::optional<ViewStack> views;
-  std::optional<ReadoutLattice> readout;
+  std::optional<analysis::ViewStack> views;
+  std::optional<analysis::ReadoutLattice> readout;
   // The figure being drawn on the render worker, with the layout it uses.
   std::optional<std::future<RenderedFigure>> pending;
   figure::Layout pending_layout;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/zoom_rectangle.h"
 #include "app/app.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
-#include "plots/zoom_rectangle.h"
 
 namespace tarvek::plots {
 namespace {
@@ -36,7 +36,7 @@ void press(app::App& app, int index, double x, double y) {
 void release(app::App& app, int index, double x, double y) {
   FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
   if (!v.drag_start) return;
-  const auto view = zoom_rectangle(v.layout.transform, *v.drag_start, {x, y});
+  const auto view = analysis::zoom_rectangle(v.layout.transform, *v.drag_start, {x, y});
   drop_drag(app, index);
   if (!view) return;
   v.views->push(*view);

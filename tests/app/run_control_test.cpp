@@ -70,7 +70,7 @@ TEST_F(RunControl, ViewChangeAfterARunRunsAgainButNeverWithRejectedCounts) {
   EXPECT_NE(app().results.tables->valys, -1);
   app().results.tables->valys = -1;
   // Values a critical press can leave behind.
-  const std::function<void(app::AnalysisState&)> rejected[] = {
+  const std::function<void(tarvek::analysis::AnalysisState&)> rejected[] = {
       [](auto& s) { s.p = 0; }, [](auto& s) { s.q = -3; }, [](auto& s) { s.uauc = 0.0; },
       [](auto& s) { s.uauc = 1.5; }, [](auto& s) { s.uauc = INFINITY; }};
   for (const auto& reject : rejected) {

@@ -11,8 +11,8 @@ using tarvek::engine::UserRocData;
 namespace {
 
 // A state as left by a completed run with the defaults.
-app::AnalysisState after_run() {
-  app::AnalysisState s;
+tarvek::analysis::AnalysisState after_run() {
+  tarvek::analysis::AnalysisState s;
   s.p = s.p_old = 15;
   s.q = s.q_old = 35;
   s.N_entry = s.N = s.N_old = 100;
@@ -40,7 +40,7 @@ TEST(RunDecision, AFirstPressRunsUnlessCritical) {
 TEST(RunDecision, EachPairCountsAsAChange) {
   struct Row {
     const char* what;
-    std::function<void(app::AnalysisState&)> change;
+    std::function<void(tarvek::analysis::AnalysisState&)> change;
     bool runs;
   };
   const Row rows[] = {
