@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <thread>
 
+#include "batch/whole_number.h"
 #include "figure/export_formats.h"
 
 namespace tarvek::batch {
@@ -16,6 +16,7 @@ namespace {
 constexpr int min_side_px = 16;
 constexpr int max_side_px = 10000;
 constexpr int max_jobs = 256;
+constexpr int max_resolution = 1000;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -32,6 +33,16 @@ std::string check_size(const std::string& text) {
   if (parse_figure_size(text)) return {};
   return "the size must be WIDTHxHEIGHT in pixels, each from " + std::to_string(min_side_px) + " to " +
          std::to_string(max_side_px) + " (for example 695x600), not \"" + text + "\"";
+}
+
+// CLI11 would read "010" as octal and "0x10" as hexadecimal; these options
+// keep their text and are read as the window reads its entries.
+CLI::Validator whole_number(int min, int max) {
+  return CLI::Validator(
+      [min, max](const std::string& text) {
+        return read_whole_number(text, min, max) ? std::string() : whole_number_problem(text, min, max);
+      },
+      "");
 }
 
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
@@ -57,13 +68,7 @@ const char* footer =
 std::optional<std::pair<int, int>> parse_figure_size(const std::string& text) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return std::nullopt;
-  auto side = [](std::string_view s) -> std::optional<int> {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    if (v < min_side_px || v > max_side_px) return std::nullopt;
-    return v;
-  };
+  auto side = [](std::string_view s) { return read_whole_number(s, min_side_px, max_side_px); };
   const auto w = side(std::string_view(text).substr(0, x));
   const auto h = side(std::string_view(text).substr(x + 1));
   if (!w || !h) return std::nullopt;
@@ -76,7 +81,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   BatchOptions o;
   o.jobs = default_jobs();
   std::optional<std::string> positives, negatives, zip, manifest, summary;
-  std::string out_dir = ".", size = "695x600";
+  std::string out_dir = ".", size = "695x600", resolution = std::to_string(o.analysis.resolution);
+  std::string jobs = std::to_string(o.jobs);
   std::vector<std::string> formats;
 
   CLI::App app{description, "tarvek-batch"};
@@ -92,9 +98,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->type_name("COUNT");
   app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest)")
       ->type_name("COUNT");
-  app.add_option("-N,--resolution", o.analysis.resolution, "Lattice resolution N, from 0 to 1000")
+  app.add_option("-N,--resolution", resolution, "Lattice resolution N, from 0 to 1000")
       ->type_name("N")
-      ->check(CLI::Range(0, 1000).description(""))
+      ->check(whole_number(0, max_resolution))
       ->capture_default_str();
   app.add_option("--auc", o.analysis.auc, "User-defined AUC")->type_name("NUMBER")->capture_default_str();
   app.add_option("--f1", o.analysis.f1, "F1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
@@ -123,9 +129,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   app.add_option("--manifest", manifest,
                  "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, out)")
       ->type_name("FILE");
-  app.add_option("--jobs", o.jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
+  app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
       ->type_name("JOBS")
-      ->check(CLI::Range(1, max_jobs).description(""));
+      ->check(whole_number(1, max_jobs));
   app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
       ->type_name("FILE");
 
@@ -142,6 +148,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
     const int code = app.exit(e, out, err);
     return {std::nullopt, code == 0 ? exit_ok : exit_input_failed};
   }
+  o.analysis.resolution = *read_whole_number(resolution, 0, max_resolution);
+  o.jobs = *read_whole_number(jobs, 1, max_jobs);
   o.analysis.positives = positives.value_or("");
   o.analysis.negatives = negatives.value_or("");
   o.output.out_dir = out_dir;

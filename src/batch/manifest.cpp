@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +11,7 @@
 #include <set>
 
 #include "batch/batch_outputs.h"
+#include "batch/whole_number.h"
 #include "export/zip_archive.h"
 
 namespace tarvek::batch {
@@ -77,13 +77,6 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
   return columns;
 }
 
-std::optional<int> whole_resolution(const std::string& text) {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 1000) return std::nullopt;
-  return v;
-}
-
 // One row's request from its cells; the error text when a cell cannot serve.
 ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vector<std::string>& cells,
                      const fs::path& manifest_folder, const BatchOptions& defaults) {
@@ -107,10 +100,10 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
       case Column::H1: r.analysis.h1 = cell; break;
       case Column::title: r.analysis.title = cell; break;
       case Column::N:
-        if (const auto n = whole_resolution(cell)) {
+        if (const auto n = read_whole_number(cell, 0, 1000)) {
           r.analysis.resolution = *n;
         } else {
-          r.error = "N must be a whole number from 0 to 1000, not \"" + cell + "\"";
+          r.error = "N " + whole_number_problem(cell, 0, 1000);
           return r;
         }
         break;

@@ -230,9 +230,14 @@ TEST_F(BatchProcess, ManifestCellsTakeTheCommandLineWhenEmpty) {
   defaults.output.out_dir = dir_ / "base";
   defaults.output.tables = true;
   defaults.output.zip = "all";
-  write_text(dir_ / "m.csv", "\xEF\xBB\xBFq,n,out,DATA\n35,,x,d.csv\n\"36\",\"7\",y,\n");
+  write_text(dir_ / "m.csv",
+             "\xEF\xBB\xBFq,n,out,DATA\n35,,x,d.csv\n\"36\",\"7\",y,\n37,010,z,\n38,0x10,w,\n39, 1e1 ,v,\n");
   const auto rows = read_manifest(dir_ / "m.csv", defaults);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 5u);
+  // N is read as the window reads its entries: decimal, spaces around allowed.
+  EXPECT_EQ(rows[2].analysis.resolution, 10);
+  EXPECT_EQ(rows[3].error, "N must be a whole number from 0 to 1000, not \"0x10\"");
+  EXPECT_EQ(rows[4].analysis.resolution, 10);
   EXPECT_EQ(rows[0].error, "");
   EXPECT_EQ(rows[0].analysis.positives, "9");
   EXPECT_EQ(rows[0].analysis.negatives, "35");
