@@ -6,13 +6,11 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <set>
 
-#include "batch/batch_outputs.h"
+#include "batch/target_claims.h"
 #include "batch/whole_number.h"
-#include "export/zip_archive.h"
 
 namespace tarvek::batch {
 
@@ -120,38 +118,6 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
   return r;
 }
 
-fs::path normal(const fs::path& p) {
-  std::error_code ec;
-  const fs::path a = fs::absolute(p, ec);
-  return (ec ? p : a).lexically_normal();
-}
-
-// A row writing into the folder or archive of an earlier row would replace
-// that row's files; it fails instead.
-void claim_targets(std::vector<ManifestRow>& rows) {
-  std::map<fs::path, int> claimed;
-  for (ManifestRow& r : rows) {
-    if (!r.error.empty()) continue;
-    std::vector<fs::path> targets;
-    if (r.output.tables || !r.output.figure_formats.empty()) targets.push_back(normal(r.output.out_dir));
-    if (r.output.zip) {
-      try {
-        targets.push_back(normal(exporting::zip_layout(zip_choice(*r.output.zip)).archive));
-      } catch (const exporting::ZipError&) {
-        // No file name: the row's own save reports it.
-      }
-    }
-    for (const fs::path& t : targets) {
-      const auto [it, fresh] = claimed.emplace(t, r.row);
-      if (!fresh) {
-        r.error = "the row would write to " + quoted(t) + " like row " + std::to_string(it->second) +
-                  "; give each row its own out folder";
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> parse_csv(const std::string& text, const std::string& source) {
@@ -189,7 +155,7 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
     rows.push_back(make_row(static_cast<int>(i), columns, table[i], folder, defaults));
   for (ManifestRow& r : rows)
     if (r.error.empty() && r.output.zip) r.output.zip = r.output.out_dir / *r.output.zip;
-  claim_targets(rows);
+  claim_row_targets(rows, file);
   return rows;
 }
 

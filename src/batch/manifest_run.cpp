@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "batch/manifest.h"
 #include "batch/messages.h"
 #include "batch/summary.h"
+#include "batch/target_claims.h"
 #include "batch/work_pool.h"
 #include "files/atomic_file.h"
 
@@ -104,6 +106,12 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     return exit_input_failed;
   }
 
+  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  if (const auto conflict = summary_conflict(summary, rows, *o.manifest)) {
+    s.err << "tarvek-batch: error: " << *conflict << "; nothing was run\n";
+    return exit_input_failed;
+  }
+
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
   const int helpers = lattice_helpers_per_job(o.jobs);
@@ -121,9 +129,13 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     status = std::max(status, r.summary.exit_status);
   }
 
-  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  std::vector<std::string> written_files;
+  for (const RowResult& r : results) written_files.insert(written_files.end(), r.summary.files.begin(), r.summary.files.end());
   bool written = true;
   try {
+    // A figure's name is known only once its row ran.
+    if (const auto conflict = summary_conflict(summary, {}, *o.manifest, written_files))
+      throw std::runtime_error(*conflict + "; it was not written");
     std::error_code ec;
     if (summary.has_parent_path()) fs::create_directories(summary.parent_path(), ec);
     files::write_file(summary, csv);

@@ -250,6 +250,96 @@ TEST_F(BatchProcess, ManifestCellsTakeTheCommandLineWhenEmpty) {
   EXPECT_FALSE(rows[1].analysis.data);
 }
 
+// Two spellings of one folder or archive are one target: the later row
+// fails instead of replacing the earlier row's files.
+TEST_F(BatchProcess, ManifestRowsWithOneTargetUnderTwoSpellings) {
+  fs::create_directories(dir_ / "o/real");
+  fs::create_directory_symlink(dir_ / "o/real", dir_ / "o/link");
+  fs::create_directory_symlink("not_yet", dir_ / "o/dangling");  // made by the first row
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool tables;  // else only the archive
+  };
+  const Case cases[] = {
+      {"trailing separator", "same", "same/", true},
+      {"dot and dot-dot", "same", "./x/../same/.", true},
+      {"symbolic link", "real", "link", true},
+      {"link to a folder the first row makes", "not_yet", "dangling", true},
+      {"archive, trailing separator", "same", "same//", false},
+      {"archive, symbolic link", "real", "link", false},
+      {"distinct folders", "one", "two", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchOptions defaults;
+    defaults.output.out_dir = dir_ / "o";
+    defaults.output.tables = c.tables;
+    if (!c.tables) defaults.output.zip = "all";
+    write_text(dir_ / "m.csv", std::string("P,Q,out\n15,35,") + c.first + "\n15,35," + c.second + "\n");
+    const auto rows = read_manifest(dir_ / "m.csv", defaults);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].error, "");
+    if (std::string(c.name) == "distinct folders") {
+      EXPECT_EQ(rows[1].error, "");
+    } else {
+      EXPECT_TRUE(rows[1].error.starts_with("the row would write to")) << rows[1].error;
+      EXPECT_NE(rows[1].error.find("like row 1"), std::string::npos) << rows[1].error;
+    }
+  }
+  // The whole program: the second row fails and the first row's files stay its own.
+  write_text(dir_ / "m.csv", "P,Q,out\n15,35,real\n8,12,link/\n");
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--tables", "--out", (dir_ / "o").string(), "-N", "5"}),
+            2);
+  EXPECT_NE(err().find("row 2: error: the row would write to"), std::string::npos) << err();
+  EXPECT_NE(read_all(dir_ / "o/real/out_p.csv").find(",15,35,"), std::string::npos);
+}
+
+// The summary never replaces a row's file nor the manifest: refused before
+// any row runs when the target is known, after them for a figure's name.
+TEST_F(BatchProcess, SummaryNeverReplacesARowsFileOrTheManifest) {
+  fs::create_directories(dir_ / "o");
+  fs::create_directory_symlink(dir_ / "o", dir_ / "link");
+  write_text(dir_ / "m.csv", "P,Q\n15,35\n");
+  const std::string m = (dir_ / "m.csv").string(), o = (dir_ / "o").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a table", {"--tables", "--summary", o + "/out_p.csv"}, 2, "would replace a file of row 1"},
+      {"a table through a link", {"--tables", "--summary", (dir_ / "link/./out_CL.csv").string()}, 2,
+       "would replace a file of row 1"},
+      {"the archive", {"--zip", "all", "--summary", o + "/all.zip"}, 2, "would replace a file of row 1"},
+      {"the manifest", {"--summary", m}, 2, "would replace the manifest"},
+      {"the manifest by default", {"--manifest", (dir_ / "summary.csv").string()}, 2, "would replace the manifest"},
+      {"a figure", {"--figures", "png", "--summary", o + "/ROC_curve_P15_Q35.png"}, 1,
+       "would replace the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "o");
+    fs::create_directories(dir_ / "o");
+    write_text(dir_ / "summary.csv", "P,Q\n15,35\n");
+    const bool by_default = std::string(c.name) == "the manifest by default";
+    std::vector<std::string> args = {"-N", "5", "--out", by_default ? dir_.string() : o};
+    if (!by_default) args.insert(args.end(), {"--manifest", m});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(batch(args), c.status) << err();
+    EXPECT_NE(err().find(c.err), std::string::npos) << err();
+    EXPECT_EQ(read_all(dir_ / "m.csv"), "P,Q\n15,35\n");
+    EXPECT_EQ(read_all(dir_ / "summary.csv"), "P,Q\n15,35\n");
+    if (c.status == 2) {
+      EXPECT_TRUE(names_in(dir_ / "o").empty());
+    }
+  }
+  const std::string png = read_all(dir_ / "o/ROC_curve_P15_Q35.png");
+  EXPECT_TRUE(png.starts_with("\x89PNG")) << png.substr(0, 20);
+}
+
 TEST(JsonText, StringsAndNumbers) {
   EXPECT_EQ(json_string("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
   EXPECT_EQ(json_string("F₁ é"), "\"F₁ é\"");
