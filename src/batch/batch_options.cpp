@@ -8,6 +8,7 @@
 
 #include "batch/whole_number.h"
 #include "figure/export_formats.h"
+#include "inputs/utf8_text.h"
 
 namespace tarvek::batch {
 
@@ -43,6 +44,12 @@ CLI::Validator whole_number(int min, int max) {
         return read_whole_number(text, min, max) ? std::string() : whole_number_problem(text, min, max);
       },
       "");
+}
+
+// The figures draw the title as text; bytes that are no UTF-8 would reach
+// the drawing as replacement marks in some formats and fail in others.
+std::string check_title(const std::string& text) {
+  return inputs::valid_utf8(text) ? std::string() : std::string(title_not_utf8);
 }
 
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
@@ -105,7 +112,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   app.add_option("--auc", o.analysis.auc, "User-defined AUC")->type_name("NUMBER")->capture_default_str();
   app.add_option("--f1", o.analysis.f1, "F1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
   app.add_option("--h1", o.analysis.h1, "H1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
-  app.add_option("--title", o.analysis.title, "Title of the figures")->type_name("TEXT");
+  app.add_option("--title", o.analysis.title, "Title of the figures")
+      ->type_name("TEXT")
+      ->check(CLI::Validator(check_title, ""));
   app.add_option("--data", o.analysis.data, "File of the user's ROC points; - reads standard input")
       ->type_name("FILE");
   app.add_option("--view", o.analysis.view, "Axis terms of the figures: earth, med or math")

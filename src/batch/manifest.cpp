@@ -11,6 +11,7 @@
 
 #include "batch/target_claims.h"
 #include "batch/whole_number.h"
+#include "inputs/utf8_text.h"
 
 namespace tarvek::batch {
 
@@ -96,7 +97,13 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
       case Column::AUC: r.analysis.auc = cell; break;
       case Column::F1: r.analysis.f1 = cell; break;
       case Column::H1: r.analysis.h1 = cell; break;
-      case Column::title: r.analysis.title = cell; break;
+      case Column::title:
+        if (!inputs::valid_utf8(cell)) {
+          r.error = title_not_utf8;
+          return r;
+        }
+        r.analysis.title = cell;
+        break;
       case Column::N:
         if (const auto n = read_whole_number(cell, 0, 1000)) {
           r.analysis.resolution = *n;

@@ -82,6 +82,8 @@ const OptionCase option_cases[] = {
     {"H1 not a number", {"-P", "15", "-Q", "35", "--h1", "nan"}, 2,
      "error: H₁ must have a numerical value in the closed interval [0, 1]\n"},
     {"title", {"-P", "15", "-Q", "35", "--title", "Study A, 2024"}, 0, ""},
+    {"title not UTF-8", {"-P", "15", "-Q", "35", "--title", "Caf\xe9", "--figures", "pdf,svg", "--out", "{dir}/t"}, 2,
+     "tarvek-batch: error: --title: the title is not valid UTF-8\n"},
     {"data file", {"-P", "15", "-Q", "35", "--data", "{dir}/points.csv"}, 0, ""},
     {"data file missing", {"-P", "15", "-Q", "35", "--data", "{dir}/none.csv"}, 2,
      "error: data file \"{dir}/none.csv\": Filepath does not correspond to file (else: calculate and plot "

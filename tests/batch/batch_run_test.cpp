@@ -340,6 +340,23 @@ TEST_F(BatchProcess, SummaryNeverReplacesARowsFileOrTheManifest) {
   EXPECT_TRUE(png.starts_with("\x89PNG")) << png.substr(0, 20);
 }
 
+// A title cell that is no UTF-8 fails its row before anything is drawn.
+TEST_F(BatchProcess, ManifestTitleThatIsNotUtf8FailsItsRow) {
+  write_text(dir_ / "m.csv", "P,Q,title,out\n15,35,Caf\xe9,a\n15,35,Caf\xc3\xa9,b\n15,35,\xc0\xaf,c\n15,35,\xed\xa0\x80,d\n");
+  const auto rows = read_manifest(dir_ / "m.csv", BatchOptions{});
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].error, "the title is not valid UTF-8");
+  EXPECT_EQ(rows[1].error, "");
+  EXPECT_EQ(rows[2].error, "the title is not valid UTF-8");  // an overlong slash
+  EXPECT_EQ(rows[3].error, "the title is not valid UTF-8");  // a surrogate
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--figures", "pdf", "--out", (dir_ / "o").string(),
+                   "-N", "5"}),
+            2);
+  EXPECT_NE(err().find("row 1: error: the title is not valid UTF-8\n"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(dir_ / "o/a"));
+  EXPECT_TRUE(fs::exists(dir_ / "o/b/ROC_curve_P15_Q35.pdf"));
+}
+
 TEST(JsonText, StringsAndNumbers) {
   EXPECT_EQ(json_string("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
   EXPECT_EQ(json_string("F₁ é"), "\"F₁ é\"");
