@@ -52,6 +52,9 @@ std::string check_title(const std::string& text) {
   return inputs::valid_utf8(text) ? std::string() : std::string(title_not_utf8);
 }
 
+// An empty name is a slip on the command line, not a place to write to.
+std::string check_named(const std::string& text) { return text.empty() ? "must not be empty" : std::string(); }
+
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
   std::vector<std::string> out;
   for (const std::string& f : formats) {
@@ -123,13 +126,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_option("--out", out_dir, "Folder the tables and figures are written to (made when missing)")
       ->type_name("DIR")
+      ->check(CLI::Validator(check_named, ""))
       ->capture_default_str();
   app.add_flag("--tables", o.output.tables, "Write the five tables as CSV files");
   app.add_option("--figures", formats, "Write both figures in these formats, for example png,pdf,svg")
       ->type_name("FORMATS")
       ->delimiter(',')
       ->check(CLI::Validator(check_format, ""));
-  app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")->type_name("FILE");
+  app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_named, ""));
   app.add_option("--size", size, "Size of the figures in pixels, at 100 dpi")
       ->type_name("WxH")
       ->check(CLI::Validator(check_size, ""))
@@ -142,7 +148,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->type_name("JOBS")
       ->check(whole_number(1, max_jobs));
   app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_named, ""));
 
   try {
     app.parse(argc, argv);

@@ -32,6 +32,15 @@ void attempt(WriteReport& report, const fs::path& file, const std::function<void
   }
 }
 
+// A figure with the files it brings along (a PGF file's images).
+void attempt_figure(WriteReport& report, const figure::Figure& fig, const fs::path& file) {
+  try {
+    for (const fs::path& written : figure::save(fig, file)) report.files.push_back(written.string());
+  } catch (const std::exception& e) {
+    report.errors.push_back(e.what());
+  }
+}
+
 bool make_folder(WriteReport& report, const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -99,7 +108,7 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
     for (const std::string& ext : request.figure_formats) {
       for (const auto& [fig, name] : {std::pair{&figures.fig1, &name1}, std::pair{&figures.fig2, &name2}}) {
         const fs::path file = request.out_dir / (*name + "." + ext);
-        attempt(report, file, [&] { figure::save(*fig, file); });
+        attempt_figure(report, *fig, file);
       }
     }
   }

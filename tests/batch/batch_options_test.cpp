@@ -101,6 +101,11 @@ const OptionCase option_cases[] = {
      "error: --figures: unknown figure format \"bmp\"; the formats are eps, jpeg, jpg, pdf, pgf, png, ps, raw, "
      "rgba, svg, tif, tiff"},
     {"zip", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/all"}, 0, ""},
+    {"zip empty", {"-P", "15", "-Q", "35", "--zip", ""}, 2, "tarvek-batch: error: --zip: must not be empty\n"},
+    {"out empty", {"-P", "15", "-Q", "35", "--tables", "--out", ""}, 2,
+     "tarvek-batch: error: --out: must not be empty\n"},
+    {"summary empty", {"--manifest", "{dir}/m.csv", "--summary", ""}, 2,
+     "tarvek-batch: error: --summary: must not be empty\n"},
     {"zip below a file", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/points.csv/all.zip"}, 1,
      "tarvek-batch: error: Cannot save the archive \"{dir}/points.csv/all.zip\": "},
     {"size", {"-P", "15", "-Q", "35", "-N", "10", "--size", "320x240", "--figures", "png", "--out", "{dir}"}, 0,

@@ -357,6 +357,23 @@ TEST_F(BatchProcess, ManifestTitleThatIsNotUtf8FailsItsRow) {
   EXPECT_TRUE(fs::exists(dir_ / "o/b/ROC_curve_P15_Q35.pdf"));
 }
 
+// The JSON lists every file the run left, a PGF file's images included.
+TEST_F(BatchProcess, JsonListsEveryFileWritten) {
+  const fs::path o = dir_ / "o";
+  ASSERT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--figures", "pgf,png", "--zip", (o / "all").string(),
+                   "--out", o.string(), "--json"}),
+            0)
+      << err();
+  std::set<std::string> listed;
+  const std::string json = out();
+  const std::size_t from = json.find("\"files\": ["), to = json.find(']', from);
+  ASSERT_NE(from, std::string::npos) << json;
+  for (std::size_t at = json.find('"', from + 10); at < to; at = json.find('"', json.find('"', at + 1) + 1))
+    listed.insert(fs::path(json.substr(at + 1, json.find('"', at + 1) - at - 1)).filename().string());
+  EXPECT_EQ(listed, names_in(o));
+  EXPECT_TRUE(listed.count("ROC_curve_P15_Q35-img0.png")) << json;
+}
+
 TEST(JsonText, StringsAndNumbers) {
   EXPECT_EQ(json_string("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
   EXPECT_EQ(json_string("F₁ é"), "\"F₁ é\"");
