@@ -1,14 +1,13 @@
 #include "batch/manifest.h"
 
-#include <csv.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <string_view>
 #include <set>
 
+#include "batch/csv_rows.h"
 #include "batch/target_claims.h"
 #include "batch/whole_number.h"
 #include "inputs/utf8_text.h"
@@ -37,28 +36,6 @@ std::string allowed_columns() {
   for (const auto& [name, column] : column_names) out += (out.empty() ? "" : ", ") + std::string(name);
   return out;
 }
-
-struct CsvRows {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> current;
-
-  static void field(void* s, std::size_t len, void* self) {
-    auto* me = static_cast<CsvRows*>(self);
-    me->current.emplace_back(s ? static_cast<const char*>(s) : "", s ? len : 0);
-  }
-  static void row_end(int, void* self) {
-    auto* me = static_cast<CsvRows*>(self);
-    me->rows.push_back(std::move(me->current));
-    me->current.clear();
-  }
-};
-
-struct ParserFree {
-  void operator()(csv_parser* p) const {
-    csv_free(p);
-    delete p;
-  }
-};
 
 std::vector<Column> header_columns(const std::vector<std::string>& header, const fs::path& file) {
   std::vector<Column> columns;
@@ -128,18 +105,13 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
 }  // namespace
 
 std::vector<std::vector<std::string>> parse_csv(const std::string& text, const std::string& source) {
-  std::unique_ptr<csv_parser, ParserFree> parser(new csv_parser);
-  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
-    delete parser.release();
-    throw ManifestError("cannot start reading the manifest \"" + source + "\"");
+  try {
+    CsvRows rows("the manifest \"" + source + "\"");
+    rows.feed(text);
+    return rows.finish();
+  } catch (const CsvError& e) {
+    throw ManifestError(e.what());
   }
-  CsvRows rows;
-  const std::size_t used = csv_parse(parser.get(), text.data(), text.size(), CsvRows::field, CsvRows::row_end, &rows);
-  if (used != text.size() || csv_fini(parser.get(), CsvRows::field, CsvRows::row_end, &rows) != 0)
-    throw ManifestError("the manifest \"" + source + "\" is not valid CSV (" +
-                        csv_strerror(csv_error(parser.get())) + ", after " + std::to_string(rows.rows.size()) +
-                        " complete rows)");
-  return std::move(rows.rows);
 }
 
 std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions& defaults) {
@@ -147,9 +119,20 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   std::error_code ec;
   if (!in || fs::is_directory(file, ec))
     throw ManifestError("cannot read the manifest " + quoted(file) + ": no such file or not readable");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
-  auto table = parse_csv(text, file.string());
+  std::vector<std::vector<std::string>> table;
+  try {
+    // In pieces: a line beyond the limit stops the reading before the rest is read.
+    CsvRows rows("the manifest " + quoted(file));
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (in) {
+      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      rows.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
+    table = rows.finish();
+  } catch (const CsvError& e) {
+    throw ManifestError(e.what());
+  }
   if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + quoted(file) + " has no header line");
   // A spreadsheet's byte-order mark would glue itself to the first column name.
   std::string& first = table.front().front();

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "batch/batch_main.h"
+#include "batch/csv_rows.h"
 #include "batch/json_text.h"
 #include "batch/manifest.h"
 #include "batch/summary.h"
 #include "batch/work_pool.h"
+#include "failing_allocator.h"
 #include "run_program.h"
 #include "support/temp_folder.h"
 
@@ -372,6 +374,60 @@ TEST_F(BatchProcess, JsonListsEveryFileWritten) {
     listed.insert(fs::path(json.substr(at + 1, json.find('"', at + 1) - at - 1)).filename().string());
   EXPECT_EQ(listed, names_in(o));
   EXPECT_TRUE(listed.count("ROC_curve_P15_Q35-img0.png")) << json;
+}
+
+// A manifest is read in pieces with its lines bounded: a source without
+// line breaks fails at the bound, not when memory runs out.
+TEST_F(BatchProcess, ManifestLinesAreBounded) {
+  if (run_program({{"prlimit", "--version"}}) != 0) GTEST_SKIP() << "prlimit is not installed";
+  const std::string limit = "--as=" + std::to_string(400 << 20);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
+#endif
+  const auto run = [&](const std::string& manifest) {
+    return run_program({{"prlimit", limit, TARVEK_BATCH_PATH, "--manifest", manifest, "--out", (dir_ / "o").string()},
+                        "/dev/null",
+                        (dir_ / "stdout").string(),
+                        (dir_ / "stderr").string()});
+  };
+  EXPECT_EQ(run("/dev/zero"), 2);
+  EXPECT_EQ(err(), "tarvek-batch: error: the manifest \"/dev/zero\" has a line longer than 1048576 bytes (line 1)\n");
+  write_text(dir_ / "long.csv", "P,Q,title\n15,35,a\r\n15,35," + std::string(max_csv_line_bytes, 'x') + "\n");
+  EXPECT_EQ(run((dir_ / "long.csv").string()), 2);
+  EXPECT_NE(err().find("has a line longer than 1048576 bytes (line 3)"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(dir_ / "o"));
+  // A long title within the bound is a title like any other.
+  write_text(dir_ / "long.csv", "P,Q,N,title\n15,35,5," + std::string(100000, 'x') + "\n");
+  EXPECT_EQ(run((dir_ / "long.csv").string()), 0) << err();
+}
+
+// libcsv's callbacks are C frames' callees: a failing allocation in them is
+// kept and thrown once libcsv has returned, as bad_alloc and nothing else.
+TEST(CsvRows, AFailingAllocationInACallbackReachesTheCallerAsBadAlloc) {
+  const std::string text = "P,Q,title\n15,35,\"a, b\"\n8,12,c\n";
+  const std::vector<std::vector<std::string>> whole = parse_csv(text, "m.csv");
+  ASSERT_EQ(whole.size(), 3u);
+  testing::arm_allocation_failure(-1);
+  parse_csv(text, "m.csv");
+  const long total = testing::disarm_allocation_failure().allocations;
+  ASSERT_GT(total, 5);
+  int failures = 0;
+  for (long n = 0; n < total; ++n) {
+    testing::arm_allocation_failure(n);
+    try {
+      const auto rows = parse_csv(text, "m.csv");
+      const testing::AllocationCount count = testing::disarm_allocation_failure();
+      EXPECT_FALSE(count.failed) << "allocation " << n;
+      EXPECT_EQ(rows, whole);
+    } catch (const std::bad_alloc&) {
+      testing::disarm_allocation_failure();
+      ++failures;
+    } catch (...) {
+      testing::disarm_allocation_failure();
+      ADD_FAILURE() << "allocation " << n << " escaped as another exception";
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(JsonText, StringsAndNumbers) {
