@@ -3,6 +3,7 @@
 // it, and no Tk among the libraries it loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "batch/csv_rows.h"
 #include "batch/json_text.h"
 #include "batch/manifest.h"
+#include "batch/spreadsheet_text.h"
 #include "batch/summary.h"
 #include "batch/work_pool.h"
 #include "failing_allocator.h"
@@ -449,6 +451,30 @@ TEST(Summary, CsvColumnsAreTheJsonFields) {
   EXPECT_EQ(csv_cell("plain"), "plain");
   EXPECT_EQ(csv_cell("a, \"b\""), "\"a, \"\"b\"\"\"");
   EXPECT_EQ(csv_cell("two\nlines"), "\"two\nlines\"");
+}
+
+// Text cells a spreadsheet would run as a formula get its text mark; numbers
+// and the JSON keep their text.
+TEST_F(BatchProcess, SummaryTextCellsAreNeverFormulas) {
+  write_text(dir_ / "m.csv",
+             "P,Q,N,title\n15,35,5,=1+2\n15,35,5,+1\n15,35,5,-x\n15,35,5,@SUM(A1)\n15,35,5,=\n"
+             "15,35,5,\"=HYPERLINK(\"\"http://a\"\",\"\"b\"\")\"\n15,35,5,a=b\n");
+  ASSERT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"}), 0) << err();
+  const auto table = parse_csv(read_all(dir_ / "o/summary.csv"), "summary");
+  ASSERT_EQ(table.size(), 8u);
+  const auto title = std::find(table[0].begin(), table[0].end(), "title") - table[0].begin();
+  const char* expected[] = {"'=1+2", "'+1", "'-x", "'@SUM(A1)", "'=", "'=HYPERLINK(\"http://a\",\"b\")", "a=b"};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(table[i + 1][title], expected[i]);
+  EXPECT_NE(out().find("\"title\": \"=1+2\","), std::string::npos) << out();
+
+  // A title loses its white space at both ends; a path or message may not.
+  EXPECT_EQ(spreadsheet_text("\tx"), "'\tx");
+  EXPECT_EQ(spreadsheet_text("\rx"), "'\rx");
+  EXPECT_EQ(spreadsheet_text(""), "");
+  Summary s = row_error_summary(1, "-broken");
+  s.fields[0] = {"P", "-5", false};
+  EXPECT_TRUE(summary_csv_row(s).starts_with("1,error,2,-5,")) << summary_csv_row(s);
+  EXPECT_TRUE(summary_csv_row(s).ends_with(",'-broken\n")) << summary_csv_row(s);
 }
 
 TEST(Summary, ResultsPrintAsTheResultsPanelPrintsThem) {
