@@ -8,6 +8,7 @@
 #include "batch/batch_outputs.h"
 #include "batch/manifest_run.h"
 #include "batch/messages.h"
+#include "batch/plain_answer.h"
 #include "batch/summary.h"
 
 namespace tarvek::batch {
@@ -20,8 +21,12 @@ int run_single(const BatchOptions& o, const BatchStreams& s) {
   if (outcome.computed()) report = write_outputs(outcome, o.output);
   const Summary summary = make_summary(outcome, report);
   s.err << message_lines(outcome, report, "");
-  if (!o.json) return summary.exit_status;
-  s.out << summary_json(summary) << "\n";
+  if (o.json)
+    s.out << summary_json(summary) << "\n";
+  else if (!o.output.writes_files())
+    s.out << plain_answer(outcome);  // asked for nothing: the answer itself
+  else
+    return summary.exit_status;
   return stdout_written(s) ? summary.exit_status : std::max(summary.exit_status, exit_write_failed);
 }
 

@@ -267,6 +267,39 @@ TEST_F(BatchCommandLine, DataOnStandardInputCountsLikeTheSameFile) {
   EXPECT_EQ(without_data_name(from_stdin.out), without_data_name(from_file.out));
 }
 
+// Asked for no file and no JSON, the program prints the answer itself: the
+// Results panel's values, as the JSON prints them.
+TEST_F(BatchCommandLine, NothingAskedForPrintsTheAnswer) {
+  const BatchRun plain = run_batch({"-P", "15", "-Q", "35"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out,
+            "P = 15, Q = 35, N = 100 (normal approximation)\n"
+            "p-value of AUC 0.51: 0.4557511637831444\n"
+            "k-ellipse through (F₁, H₁) = (0.65, 0.75): AUC 0.5842842784513664, p-value 0.1744391137550212\n"
+            "user's ROC data: no input file\n"
+            "fault level 0 (no fault)\n");
+  const BatchRun json = run_batch({"-P", "15", "-Q", "35", "--json"});
+  for (const char* value : {"0.4557511637831444", "0.5842842784513664", "0.1744391137550212"})
+    EXPECT_NE(json.out.find(value), std::string::npos) << value;
+
+  write_text(dir_ / "points.csv", "0.2,0.6\n0.5,0.9\n");
+  const BatchRun with_data = run_batch({"-P", "8", "-Q", "12", "--auc", "0.3", "--data", (dir_ / "points.csv").string()});
+  EXPECT_EQ(with_data.status, 0);
+  EXPECT_NE(with_data.out.find("P = 8, Q = 12, N = 100 (exact)\np-value of AUC 0.51: "), std::string::npos)
+      << with_data.out;
+  EXPECT_NE(with_data.out.find("user's ROC data \"" + (dir_ / "points.csv").string() + "\": AUC 0.76, p-value "),
+            std::string::npos)
+      << with_data.out;
+  EXPECT_TRUE(with_data.out.ends_with("fault level 1 (altered values were used; see the warnings)\n"))
+      << with_data.out;
+
+  // Files asked for, or a critical fault: nothing on standard output.
+  EXPECT_EQ(run_batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--out", dir_.string()}).out, "");
+  const BatchRun critical = run_batch({"-P", "0", "-Q", "35"});
+  EXPECT_EQ(critical.status, 2);
+  EXPECT_EQ(critical.out, "");
+}
+
 // The manual page is written by hand: every option --help lists must be in it.
 TEST(BatchManualPage, NamesEveryOptionOfTheHelp) {
   const BatchRun help = run_batch({"--help"});

@@ -173,6 +173,7 @@ TEST_F(BatchProcess, JsonThatCannotBeWrittenFailsWithStatusOne) {
   write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n");
   const std::vector<std::vector<std::string>> cases = {
       {TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "5", "--json"},
+      {TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "5"},  // the plain answer
       {TARVEK_BATCH_PATH, "--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"},
   };
   for (const auto& args : cases) {
