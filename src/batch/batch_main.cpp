@@ -1,6 +1,7 @@
 #include "batch/batch_main.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "batch/batch_analysis.h"
@@ -10,6 +11,7 @@
 #include "batch/messages.h"
 #include "batch/plain_answer.h"
 #include "batch/summary.h"
+#include "files/source_date.h"
 
 namespace tarvek::batch {
 
@@ -43,6 +45,13 @@ int batch_main(int argc, const char* const* argv, const BatchStreams& s) {
   const ParseOutcome parsed = parse_options(argc, argv, s.out, s.err);
   if (!parsed.options) return parsed.exit_status;
   const BatchOptions& o = *parsed.options;
+  // A reproducible build that sets the date wrongly should fail, not get files dated now.
+  if (o.output.writes_files() && files::source_date_malformed()) {
+    s.err << "tarvek-batch: error: " << files::source_date_variable
+          << " must be a whole number of seconds since 1970-01-01 00:00 UTC, from 0 to "
+          << files::last_source_date << ", not \"" << std::getenv(files::source_date_variable) << "\"\n";
+    return exit_input_failed;
+  }
   try {
     if (o.manifest) return run_manifest(o, s);
     return run_single(o, s);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "files/atomic_file.h"
+#include "files/source_date.h"
 
 namespace tarvek::exporting {
 
@@ -123,6 +124,10 @@ void add_entry(zip_t* archive, const fs::path& folder, const std::string& name) 
   const zip_int64_t index = zip_file_add(archive, name.c_str(), file.get(), ZIP_FL_ENC_UTF_8);
   if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
   file.release();  // the archive owns it now
+  // A source date replaces the time of writing, so equal inputs give equal archives.
+  if (const auto date = files::source_date();
+      date && zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), *date, 0) != 0)
+    pack_fail("cannot date " + in_quotes(name), zip_get_error(archive));
   if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level) != 0)
     pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));
 }

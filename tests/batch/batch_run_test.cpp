@@ -24,7 +24,9 @@
 #include "batch/work_pool.h"
 #include "failing_allocator.h"
 #include "run_program.h"
+#include "support/source_date_env.h"
 #include "support/temp_folder.h"
+#include "support/zip_entries.h"
 
 namespace tarvek::batch {
 namespace {
@@ -431,6 +433,35 @@ TEST(CsvRows, AFailingAllocationInACallbackReachesTheCallerAsBadAlloc) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+// With SOURCE_DATE_EPOCH every file is the same bytes run after run: the
+// dated formats carry that date, the archive's entries too.
+TEST_F(BatchProcess, SourceDateMakesEveryFileReproducible) {
+  const testing::SourceDateEnv date("1700000000");
+  for (const char* run : {"a", "b"}) {
+    ASSERT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--figures", "png,pdf,ps,eps,svg,pgf,jpeg,tif,raw",
+                     "--zip", (dir_ / run / "all").string(), "--out", (dir_ / run).string()}),
+              0)
+        << err();
+  }
+  const std::set<std::string> names = names_in(dir_ / "a");
+  EXPECT_EQ(names.size(), 32u);  // 5 tables, 9 formats of 2 figures, 8 PGF images, the archive
+  EXPECT_EQ(names, names_in(dir_ / "b"));
+  for (const std::string& name : names) EXPECT_TRUE(read_all(dir_ / "a" / name) == read_all(dir_ / "b" / name)) << name;
+  EXPECT_NE(read_all(dir_ / "a/Plot_075_065.pdf").find("/CreationDate (20231114221320Z)"), std::string::npos);
+  EXPECT_NE(read_all(dir_ / "a/Plot_075_065.eps").find("%%CreationDate: Tue Nov 14 22:13:20 2023\n"),
+            std::string::npos);
+  for (const auto& [name, entry] : testing::read_zip(dir_ / "a/all.zip")) EXPECT_EQ(entry.mtime, 1700000000) << name;
+
+  // A date that is not a count of seconds fails before anything is written.
+  const testing::SourceDateEnv wrong("2023-11-14");
+  EXPECT_EQ(batch({"-P", "15", "-Q", "35", "--tables", "--out", (dir_ / "c").string()}), 2);
+  EXPECT_EQ(err(),
+            "tarvek-batch: error: SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01 00:00 UTC, "
+            "from 0 to 253402300799, not \"2023-11-14\"\n");
+  EXPECT_FALSE(fs::exists(dir_ / "c"));
+  EXPECT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5"}), 0);  // no file: no date needed
 }
 
 TEST(JsonText, StringsAndNumbers) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@
 #include "figure/sample_figure.h"
 #include "figure/save.h"
 #include "support/file_size_limit.h"
+#include "support/source_date_env.h"
 #include "support/temp_folder.h"
 #include "support/zip_entries.h"
 
@@ -222,6 +224,21 @@ TEST_F(ZipArchiveTest, FullDiskWhileWritingTheArchiveLeavesNoPartialArchive) {
   EXPECT_NE(what.find(std::strerror(EFBIG)), std::string::npos) << what;
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
   EXPECT_EQ(read_all(dir_ / "results.zip"), "earlier archive");
+}
+
+// A source date replaces the time of writing in every entry, so that equal
+// inputs give equal archives; without one the entries carry the time of writing.
+TEST_F(ZipArchiveTest, EntriesCarryTheSourceDateWhenOneIsSet) {
+  const std::vector<ZipEntry> entries = {text_entry("a.csv", "1"), text_entry("b.csv", "2")};
+  {
+    const tarvek::testing::SourceDateEnv date("1700000000");
+    save_zip_archive(dir_ / "dated.zip", entries);
+  }
+  for (const auto& [name, entry] : read_zip(dir_ / "dated.zip")) EXPECT_EQ(entry.mtime, 1700000000) << name;
+  const tarvek::testing::SourceDateEnv no_date(nullptr);
+  const std::time_t before = std::time(nullptr);
+  save_zip_archive(dir_ / "now.zip", entries);
+  for (const auto& [name, entry] : read_zip(dir_ / "now.zip")) EXPECT_GE(entry.mtime, before - 2) << name;
 }
 
 TEST_F(ZipArchiveTest, EntryNamesMustBePlainAndUnique) {
