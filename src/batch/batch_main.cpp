@@ -7,6 +7,7 @@
 #include "batch/batch_analysis.h"
 #include "batch/batch_options.h"
 #include "batch/batch_outputs.h"
+#include "batch/interrupt.h"
 #include "batch/manifest_run.h"
 #include "batch/messages.h"
 #include "batch/plain_answer.h"
@@ -21,8 +22,15 @@ int run_single(const BatchOptions& o, const BatchStreams& s) {
   const AnalysisOutcome outcome = run_analysis(o.analysis, &s.in);
   WriteReport report;
   if (outcome.computed()) report = write_outputs(outcome, o.output);
-  const Summary summary = make_summary(outcome, report);
+  Summary summary = make_summary(outcome, report);
   s.err << message_lines(outcome, report, "");
+  // Once a signal came the run counts as stopped by it, its files whole or absent.
+  if (const int signal = interrupt_signal()) {
+    if (report.interrupted) mark_interrupted(summary, signal);
+    summary.exit_status = interrupted_status(signal);
+    s.err << "tarvek-batch: interrupted by " << signal_name(signal) << "; " << report.files.size()
+          << (report.files.size() == 1 ? " file" : " files") << " written\n";
+  }
   if (o.json)
     s.out << summary_json(summary) << "\n";
   else if (!o.output.writes_files())

@@ -71,7 +71,7 @@ const char* description =
 const char* footer =
     "Exit status: 0 when everything asked for was written; 1 when a file could not be written; "
     "2 for a usage error, a critical input fault, a data file that cannot be read or an analysis "
-    "that cannot be computed.";
+    "that cannot be computed; 130 or 143 when SIGINT or SIGTERM stopped it.";
 
 }  // namespace
 

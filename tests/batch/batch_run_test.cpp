@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -462,6 +464,134 @@ TEST_F(BatchProcess, SourceDateMakesEveryFileReproducible) {
             "from 0 to 253402300799, not \"2023-11-14\"\n");
   EXPECT_FALSE(fs::exists(dir_ / "c"));
   EXPECT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5"}), 0);  // no file: no date needed
+}
+
+// Every entry below `folder` whose name starts with a dot: a temporary file
+// or a work folder left behind.
+std::vector<std::string> hidden_entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().starts_with(".")) out.push_back(e.path().string());
+  return out;
+}
+
+// Waits up to 30 s for `file` to exist.
+bool appears(const fs::path& file) {
+  for (int i = 0; i < 6000; ++i) {
+    if (fs::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+class BatchSignals : public BatchProcess {
+ protected:
+  static constexpr int rows = 60;
+  void SetUp() override {
+    BatchProcess::SetUp();
+    std::string m = "P,Q,N,out\n";
+    for (int i = 0; i < rows; ++i) m += "15,35,20,r" + std::to_string(i) + "\n";
+    write_text(dir_ / "m.csv", m);
+  }
+  std::vector<std::string> manifest_run(const fs::path& out, const std::string& manifest = "m.csv") {
+    return {TARVEK_BATCH_PATH, "--manifest", (dir_ / manifest).string(), "--zip", "all", "--tables", "--size",
+            "160x140", "--jobs", "2", "--out", out.string()};
+  }
+  // Rows again, into the same folders: those that `summary` says were cut
+  // short and the first that was not run (the first three without `summary`).
+  int run_again(const fs::path& out, const std::vector<std::vector<std::string>>& summary = {}) {
+    std::string m = "P,Q,N,out\n";
+    bool first_not_run = true;
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+      const bool not_run = summary[i][1] == "not run";
+      if (summary[i][1] == "interrupted" || (not_run && first_not_run))
+        m += "15,35,20,r" + std::to_string(i - 1) + "\n";
+      if (not_run) first_not_run = false;
+    }
+    if (summary.empty()) m += "15,35,20,r0\n15,35,20,r1\n15,35,20,r2\n";
+    write_text(dir_ / "again.csv", m);
+    return testing::run_program(
+        {manifest_run(out, "again.csv"), "/dev/null", (dir_ / "stdout").string(), (dir_ / "stderr").string()});
+  }
+  pid_t start(const std::vector<std::string>& args) {
+    return testing::start_program({args, "/dev/null", (dir_ / "stdout").string(), (dir_ / "stderr").string()});
+  }
+};
+
+// SIGINT or SIGTERM in the middle of a manifest with archives: no row is
+// begun after it, the running rows stop between files, the counts so far and
+// the summary are written, the status is 130 or 143, and nothing is left
+// behind, so the same manifest runs again at once.
+TEST_F(BatchSignals, InterruptedManifestLeavesNoDebrisAndReportsTheCounts) {
+  int trial = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const fs::path out = dir_ / ("o" + std::to_string(trial));
+    const pid_t pid = start(manifest_run(out));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(appears(out / "r0/all.zip"));
+    // Each trial strikes at another point of the rows' work.
+    std::this_thread::sleep_for(std::chrono::milliseconds(17 * trial++));
+    ASSERT_EQ(::kill(pid, signal), 0);
+    const testing::ProgramEnd end = testing::wait_program(pid);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 128 + signal) << err();
+    EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(err().find("tarvek-batch: interrupted by " + name + ": 60 analyses: "), std::string::npos) << err();
+    EXPECT_NE(err().find(" not run; summary in \"" + (out / "summary.csv").string() + "\"\n"), std::string::npos)
+        << err();
+    const auto summary = parse_csv(read_all(out / "summary.csv"), "summary");
+    ASSERT_EQ(summary.size(), rows + 1u);
+    int not_run = 0;
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+      const std::string& status = summary[i][1];
+      const fs::path archive = out / ("r" + std::to_string(i - 1)) / "all.zip";
+      if (status == "ok") {
+        EXPECT_EQ(testing::read_zip(archive).size(), 7u);
+      } else if (status == "not run") {
+        ++not_run;
+        EXPECT_FALSE(fs::exists(archive.parent_path())) << archive;
+      } else {
+        EXPECT_EQ(status, "interrupted");
+        EXPECT_EQ(summary[i][2], std::to_string(128 + signal));
+      }
+    }
+    EXPECT_GT(not_run, 0);
+    // The rows it did not finish, once more into the folders it left: they run through.
+    EXPECT_EQ(run_again(out, summary), 0) << err();
+    EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+  }
+}
+
+// A work folder left by a killed run (SIGKILL cannot be caught), under the
+// window's name or a unique one, never blocks a later run.
+TEST_F(BatchSignals, WorkFoldersOfAKilledRunNeverBlockTheNextOne) {
+  const fs::path out = dir_ / "o";
+  fs::create_directories(out / "r1/.all");         // the window's name for the work folder of all.zip
+  fs::create_directories(out / "r2/.all.Ab12Cd");  // a unique one
+  const pid_t pid = start(manifest_run(out));
+  ASSERT_TRUE(appears(out / "r0/all.zip"));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(testing::wait_program(pid).signal, SIGKILL);
+  EXPECT_EQ(run_again(out), 0) << err();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(testing::read_zip(out / ("r" + std::to_string(i)) / "all.zip").size(), 7u);
+  EXPECT_TRUE(fs::is_directory(out / "r1/.all"));  // not ours to remove
+  EXPECT_TRUE(fs::is_directory(out / "r2/.all.Ab12Cd"));
+}
+
+// One analysis stopped by a signal: status 143, the files written so far
+// whole, nothing hidden left.
+TEST_F(BatchSignals, InterruptedSingleRunKeepsOnlyWholeFiles) {
+  const fs::path out = dir_ / "o";
+  const pid_t pid = start({TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "300", "--tables", "--figures",
+                           "png,pdf,svg,eps,ps,tif,jpeg", "--zip", (out / "all").string(), "--out", out.string()});
+  ASSERT_TRUE(appears(out));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(testing::wait_program(pid).exit_status, 143) << err();
+  EXPECT_NE(err().find("tarvek-batch: interrupted by SIGTERM; "), std::string::npos) << err();
+  EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(out / "all.zip")) << "the archive comes last";
 }
 
 TEST(JsonText, StringsAndNumbers) {
