@@ -87,8 +87,19 @@ std::unique_ptr<tk::Interp> make_interpreter() {
 
 int run_application(int argc, char** argv) {
   tk::init_tcl(argc > 0 ? argv[0] : nullptr);
+  std::unique_ptr<tk::Interp> interp_ptr;
   try {
-    auto interp_ptr = make_interpreter();
+    interp_ptr = make_interpreter();
+  } catch (const std::exception& e) {
+    // Most often there is no display: one line that says how to get one.
+    const std::string what = e.what();
+    std::cerr << "tarvek: " << what;
+    if (what.find("display") != std::string::npos)
+      std::cerr << "; start it in a desktop session, over ssh -X, or on a virtual screen with xvfb-run tarvek";
+    std::cerr << "\n";
+    return 1;
+  }
+  try {
     tk::Interp& interp = *interp_ptr;
     Platform os = running_platform();
     // Other Unix-like systems get the Linux values.

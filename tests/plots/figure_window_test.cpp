@@ -360,7 +360,7 @@ TEST_F(FigureWindow, TheToolbarsSaveAsksForTheFigure) {
 // Keys typed while a run is busy wait in the X queue, addressed to the window
 // under the pointer; they must still reach the entry after the run.
 TEST_F(FigureWindow, KeysTypedDuringARunWithThePointerOverTheFigureAreKept) {
-  if (!run_program({"xdotool", "version"})) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(run_program({"xdotool", "version"})) << "xdotool is missing; scripts/setup installs it";
   auto type_during_run = [&](int n) {
     set_entry(w::Title_entry, "");
     call({"focus", "-force", w::Title_entry});
