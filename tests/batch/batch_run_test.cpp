@@ -386,11 +386,11 @@ TEST_F(BatchProcess, JsonListsEveryFileWritten) {
 // A manifest is read in pieces with its lines bounded: a source without
 // line breaks fails at the bound, not when memory runs out.
 TEST_F(BatchProcess, ManifestLinesAreBounded) {
-  if (run_program({{"prlimit", "--version"}}) != 0) GTEST_SKIP() << "prlimit is not installed";
-  const std::string limit = "--as=" + std::to_string(400 << 20);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
 #endif
+  ASSERT_EQ(run_program({{"prlimit", "--version"}}), 0) << "prlimit (util-linux) is missing";
+  const std::string limit = "--as=" + std::to_string(400 << 20);
   const auto run = [&](const std::string& manifest) {
     return run_program({{"prlimit", limit, TARVEK_BATCH_PATH, "--manifest", manifest, "--out", (dir_ / "o").string()},
                         "/dev/null",
