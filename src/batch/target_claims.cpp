@@ -106,8 +106,11 @@ std::optional<std::string> summary_conflict(const fs::path& summary, const std::
     for (const fs::path& f : files)
       if (f == target) return refusal + "a file of row " + std::to_string(r.row) + ", " + quoted(f);
   }
+  // Resolving asks the file system about every folder above a file: only
+  // the files of the summary's own name are worth it.
   for (const std::string& w : written)
-    if (resolved_file(w) == target) return refusal + "the file " + quoted(fs::path(w)) + " a row wrote";
+    if (fs::path(w).filename() == target.filename() && resolved_file(w) == target)
+      return refusal + "the file " + quoted(fs::path(w)) + " a row wrote";
   return std::nullopt;
 }
 
