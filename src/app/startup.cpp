@@ -41,6 +41,8 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // The widget style was fixed by the caller's kit probe.
   auto app_ptr = std::make_unique<App>(interp, os, kit_style, dialogs, launcher);
   App& app = *app_ptr;
+  // Fonts in points keep their pixel size on every screen, as the window does.
+  pin_scaling(app);
   // Title and icon; the icon is the default of every toplevel.
   app.tk.call({"wm", "title", ".", "TARVEK 2.0 application"});
   load_image(app, w::myImg, "LOGO_TARVEK_75x75.png");
@@ -48,6 +50,7 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // Option database and named fonts, before any widget uses them.
   add_option_database(app);
   make_fonts(app);
+  make_toolbar_font(app);
   // A window of fixed size, centred on the screen.
   const int ws = std::stoi(app.tk.call({"winfo", "screenwidth", "."}));
   const int hs = std::stoi(app.tk.call({"winfo", "screenheight", "."}));
