@@ -1,6 +1,6 @@
-// UTF-8 character boundaries: where a character starts, for cutting a text
-// without splitting one. Used wherever a name or a label is shortened by bytes.
-// Guarantees: a cut at character_start never leaves half a character behind.
+// UTF-8 text: where a character starts, for cutting a text without splitting
+// one, and whether bytes are valid UTF-8. Used wherever a name is shortened by
+// bytes, by the data-file reader and by tarvek-batch for the titles it is given.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +14,9 @@ constexpr bool continuation_byte(char c) { return (static_cast<unsigned char>(c)
 // The start of the character that holds byte `i` (i < s.size()); 0 when only
 // continuation bytes precede it.
 std::size_t character_start(std::string_view s, std::size_t i);
+
+// Strict, as the Unicode standard defines it: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s);
 
 }  // namespace tarvek::text
