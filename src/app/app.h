@@ -40,7 +40,7 @@ struct App {
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.
   std::array<plots::FigureView, 2> figure_views;
   // Draws figure 2 while the GUI thread draws figure 1; made at the first run.
-  std::unique_ptr<plots::RenderWorker> render_worker;
+  std::unique_ptr<figure::RenderWorker> render_worker;
 
   // Window-level state.
   std::optional<std::string> copied;  // the context menu's paste text

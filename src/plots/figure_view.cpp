@@ -149,14 +149,14 @@ void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figu
   const auto [w, h] = canvas_size(app, index);
   v.pending_layout = figure::compute_layout(*v.figure, w, h, v.views->current());
   if (v.figure->background.a != 1.0) return;  // the screen's fast path needs opaque pixels
-  if (!app.render_worker) app.render_worker = std::make_unique<RenderWorker>();
+  if (!app.render_worker) app.render_worker = std::make_unique<figure::RenderWorker>();
   v.pending = app.render_worker->render(v.figure, v.pending_layout);
 }
 
 void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
   FigureView& v = view_of(app, index);
   if (v.pending && v.figure == figure) {
-    RenderedFigure image = v.pending->get();  // a drawing failure is thrown here
+    figure::RenderedFigure image = v.pending->get();  // a drawing failure is thrown here
     v.pending.reset();
     v.layout = v.pending_layout;
     tk::put_argb32(app.tk, v.photo, image.pixels.data(), image.width, image.height, image.stride_px);

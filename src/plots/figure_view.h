@@ -14,7 +14,7 @@
 #include "analysis/view_stack.h"
 #include "figure/figure.h"
 #include "figure/layout.h"
-#include "plots/render_worker.h"
+#include "figure/render_worker.h"
 
 namespace tarvek::app {
 struct App;
@@ -32,7 +32,7 @@ struct FigureView {
   std::optional<analysis::ViewStack> views;
   std::optional<analysis::ReadoutLattice> readout;
   // The figure being drawn on the render worker, with the layout it uses.
-  std::optional<std::future<RenderedFigure>> pending;
+  std::optional<std::future<figure::RenderedFigure>> pending;
   figure::Layout pending_layout;
 
   bool zoom_mode = false;

@@ -1,11 +1,11 @@
-#include "plots/render_worker.h"
+#include "figure/render_worker.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "figure/raster.h"
 
-namespace tarvek::plots {
+namespace tarvek::figure {
 
 RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout) {
   RenderedFigure out;
@@ -57,4 +57,4 @@ void RenderWorker::run() {
   }
 }
 
-}  // namespace tarvek::plots
+}  // namespace tarvek::figure

@@ -1,6 +1,6 @@
 // Render worker: one thread of its own that draws a figure into pixels while
 // the GUI thread draws the other, so the two figures of a run cost about one.
-// Used by the figure stage; it never calls Tk.
+// Used by the window's figure stage; it never calls Tk.
 // Guarantees: jobs run one at a time, in order; a failed job's exception
 // reaches whoever waits for its result; the thread ends with the worker.
 #pragma once
@@ -18,7 +18,7 @@
 #include "figure/figure.h"
 #include "figure/layout.h"
 
-namespace tarvek::plots {
+namespace tarvek::figure {
 
 // A figure drawn in cairo's own pixel format (premultiplied native-endian ARGB32).
 struct RenderedFigure {
@@ -52,4 +52,4 @@ class RenderWorker {
 // Draws `figure` into pixels on the calling thread.
 RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout);
 
-}  // namespace tarvek::plots
+}  // namespace tarvek::figure
