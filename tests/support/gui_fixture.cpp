@@ -1,13 +1,13 @@
 #include "support/gui_fixture.h"
 
-#include "app/startup.h"
 #include "app/widgets.h"
+#include "shell/startup.h"
 
 namespace tarvek::testing {
 
 void GuiFixture::SetUp() {
-  interp_ = app::make_interpreter();
-  app_ = app::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
+  interp_ = shell::make_interpreter();
+  app_ = shell::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
   settle();
 }
 

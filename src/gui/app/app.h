@@ -6,19 +6,19 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_results.h"
-#include "analysis/analysis_results.h"
-#include "analysis/analysis_state.h"
 #include "analysis/analysis_state.h"
 #include "app/dialogs.h"
+#include "app/figure_page.h"
 #include "app/launcher.h"
 #include "app/platform.h"
-#include "plots/figure_view.h"
+#include "figure/render_worker.h"
 #include "tk/command.h"
 #include "tk/interp.h"
 
@@ -38,7 +38,7 @@ struct App {
   analysis::AnalysisState state;
   analysis::AnalysisResults results;
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.
-  std::array<plots::FigureView, 2> figure_views;
+  std::array<FigurePage, 2> figure_pages;
   // Draws figure 2 while the GUI thread draws figure 1; made at the first run.
   std::unique_ptr<figure::RenderWorker> render_worker;
 
@@ -55,9 +55,17 @@ struct App {
   std::chrono::steady_clock::time_point progress_refreshed;
   std::int64_t last_run_progress = 0; // the value the last run reached
 
+  // The Save tool of figure page 0 or 1. Set by start-up: the save commands
+  // live above the figure pages whose toolbars run them.
+  std::function<void(int page)> save_figure;
+
   // Commands installed for widgets, bindings and watchers; they go with the App.
   std::vector<tk::Command> commands;
   std::vector<tk::WriteTrace> traces;
+
+  // Figure page 0 or 1.
+  FigurePage& figure_page(int index) { return figure_pages.at(static_cast<std::size_t>(index)); }
+  const FigurePage& figure_page(int index) const { return figure_pages.at(static_cast<std::size_t>(index)); }
 
   // Registers `name` as a Tcl command calling `callback`; returns the name.
   std::string command(const std::string& name, tk::Callback callback, int min_args = 0,

@@ -49,7 +49,7 @@ int page_of(FigureId figure) { return figure == FigureId::roc_curve ? 0 : 1; }
 // A figure is saved as its page shows it, so it exists once the page shows
 // one: a run whose drawing failed leaves both pages blank.
 bool figure_shown(const app::App& app, FigureId figure) {
-  const plots::FigureView& v = app.figure_views.at(static_cast<std::size_t>(page_of(figure)));
+  const app::FigurePage& v = app.figure_page(page_of(figure));
   return v.figure && v.views;
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/run_control.h"
 #include "app/widgets.h"
 #include "commands/about_window.h"
 #include "commands/export.h"
@@ -117,14 +116,14 @@ const char* const save_entry_labels[] = {"Save as...", "Save", "Save all (.zip)"
 
 }  // namespace
 
-void build_menubar(app::App& app) {
+void build_menubar(app::App& app, const ViewChange& change_view) {
   const SaveScripts s = register_save_commands(app);
   const auto exit_cmd = ensure_command(app, "tarvek_exit", [&app](const tk::Args&) {
     // Destroying the main window ends the event loop, and with it the program.
     app.tk.call({"destroy", w::root});
   });
   const auto view_cmd = ensure_command(
-      app, "tarvek_toggle_view", [&app](const tk::Args& a) { app::toggle_view(app, a[0]); }, 1, 1);
+      app, "tarvek_toggle_view", [change_view](const tk::Args& a) { change_view(a[0]); }, 1, 1);
   const auto help_cmd = ensure_command(app, "tarvek_open_help", [&app](const tk::Args&) { open_help(app); });
   const auto about_cmd =
       ensure_command(app, "tarvek_open_about", [&app](const tk::Args&) { open_about(app); });

@@ -3,6 +3,7 @@
 // Guarantees: every entry label and state as the window shows them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,8 +11,11 @@
 
 namespace tarvek::commands {
 
+// What a View menu entry runs with its style ("earth", "med", "math").
+using ViewChange = std::function<void(const std::string& view_style)>;
+
 // The menu bar with the File, View and Help menus, attached to ".".
-void build_menubar(app::App& app);
+void build_menubar(app::App& app, const ViewChange& change_view);
 // The menu of the Save menubutton (the menubutton itself exists already).
 void build_save_menu(app::App& app);
 // Enables "Save as...", "Save" and "Save all (.zip)" in both menus.

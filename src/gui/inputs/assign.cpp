@@ -7,11 +7,9 @@
 #include "analysis/number_reading.h"
 #include "analysis/validation.h"
 #include "app/widgets.h"
-#include "commands/menus.h"
 #include "engine/limits.h"
 #include "inputs/change_watcher.h"
 #include "inputs/data_file_row.h"
-#include "inputs/input_validity_control.h"
 #include "inputs/input_widgets.h"
 #include "inputs/normal_colour.h"
 
@@ -69,8 +67,6 @@ void assign(app::App& app) {
   apply_effects(app, effects);
   load_data_file(app);
   set_plot_label(app, PlotLabel::plot);
-  input_validity_control(app);
-  commands::enable_save_entries(app);
 }
 
 }  // namespace tarvek::inputs

@@ -1,6 +1,6 @@
-// The Plot press: reads and checks every input, stores the accepted values
-// and the fault level, loads the data file, runs the fault report and the run
-// decision, and enables the save entries.
+// The Plot press's inputs: reads and checks every input, stores the accepted
+// values and the fault level, applies the widget effects, loads the data file
+// and sets the button back to "Plot". The press itself runs it first.
 #pragma once
 
 #include "app/app.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
-#include "app/main_window.h"
+#include "app/default_font.h"
 #include "app/widgets.h"
 #include "inputs/normal_colour.h"
 #include "text/middle_elision.h"

@@ -1,7 +1,6 @@
 #include "inputs/input_validity_control.h"
 
 #include "analysis/fault_report.h"
-#include "app/run_control.h"
 #include "app/widgets.h"
 #include "engine/number_text.h"
 #include "inputs/fault_indicator_form.h"
@@ -62,15 +61,8 @@ void input_validity_control(app::App& app) {
 
   app.tk.call({"destroy", w::Error_Info_Button_border});
   build_indicator(app, fault_indicator_form(s.ifault, app.os));
-
-  const auto show = [&app] { app.tk.call({"pack", w::Error_Info_Button}); };
-  try {
-    app::run_decision(app);
-  } catch (...) {
-    show();
-    throw;
-  }
-  show();
 }
+
+void show_fault_indicator(app::App& app) { app.tk.call({"pack", w::Error_Info_Button}); }
 
 }  // namespace tarvek::inputs

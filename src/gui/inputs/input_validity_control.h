@@ -1,6 +1,6 @@
 // The fault report of a Plot press: writes the report, shows the
-// "Input Error" dialog at fault level 2, rebuilds the fault indicator and
-// runs the run decision. Guarantees: the indicator is shown even if a run fails.
+// "Input Error" dialog at fault level 2 and rebuilds the fault indicator,
+// which the press shows once its run decision is over, even a failed one.
 #pragma once
 
 #include "app/app.h"
@@ -8,5 +8,7 @@
 namespace tarvek::inputs {
 
 void input_validity_control(app::App& app);
+// Shows the indicator that input_validity_control built.
+void show_fault_indicator(app::App& app);
 
 }  // namespace tarvek::inputs

@@ -3,9 +3,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/widgets.h"
 #include "app/resources.h"
-#include "commands/export.h"
+#include "app/widgets.h"
 #include "plots/figure_view.h"
 #include "plots/zoom_drag.h"
 #include "tk/options.h"
@@ -31,12 +30,10 @@ const Tool save_tool{"save", "tb_save.png", "Save the figure"};
 constexpr const char* hovered_background = "#ececec";
 
 std::string image_name(const Tool& t) { return std::string("tarvek_tool_") + t.name; }
-std::string button_path(const FigureView& v, const Tool& t) { return v.toolbar + "." + t.name; }
+std::string button_path(const app::FigurePage& v, const Tool& t) { return v.toolbar + "." + t.name; }
 std::string zoom_variable(int index) { return "tarvek_zoom_mode" + std::to_string(index + 1); }
 
-FigureView& view_of(app::App& app, int index) { return app.figure_views.at(static_cast<std::size_t>(index)); }
-
-void add_button(app::App& app, const FigureView& v, const Tool& t, const std::string& command) {
+void add_button(app::App& app, const app::FigurePage& v, const Tool& t, const std::string& command) {
   const std::string path = button_path(v, t);
   app.tk.call({"button", path, "-image", image_name(t), "-command", command, "-relief", "flat",
                "-overrelief", "raised", "-activebackground", hovered_background, "-borderwidth", "1",
@@ -45,7 +42,7 @@ void add_button(app::App& app, const FigureView& v, const Tool& t, const std::st
   app.tk.call({"tooltip::tooltip", path, t.tooltip});
 }
 
-void add_spacer(app::App& app, const FigureView& v, const char* name) {
+void add_spacer(app::App& app, const app::FigurePage& v, const char* name) {
   const std::string path = v.toolbar + "." + name;
   app.tk.call({"frame", path, "-width", "2", "-height", "18", "-relief", "groove", "-borderwidth", "1"});
   app.tk.call({"pack", path, "-side", "left", "-padx", "3", "-pady", "2"});
@@ -71,7 +68,7 @@ void load_toolbar_resources(app::App& app) {
 }
 
 void build_toolbar(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   const std::string n = std::to_string(index + 1);
   app.tk.call({"frame", v.toolbar});
   app.tk.call({"pack", v.toolbar, "-side", "bottom", "-fill", "x"});
@@ -95,9 +92,8 @@ void build_toolbar(app::App& app, int index) {
   app.tk.call({"tooltip::tooltip", zoom, zoom_tool.tooltip});
   add_spacer(app, v, "spacer2");
 
-  const commands::FigureId figure = index == 0 ? commands::FigureId::roc_curve : commands::FigureId::plot_f1h1;
   add_button(app, v, save_tool,
-             app.command("tarvek_save" + n, [&app, figure](const tk::Args&) { commands::save_as_plot(app, figure); }));
+             app.command("tarvek_save" + n, [&app, index](const tk::Args&) { app.save_figure(index); }));
 
   // Both readouts use the toolbar's font (on Linux the default family at 9
   // points), in which the longest readout fits beside the tools on the page.
@@ -107,7 +103,7 @@ void build_toolbar(app::App& app, int index) {
 }
 
 void update_toolbar(app::App& app, int index) {
-  const FigureView& v = view_of(app, index);
+  const app::FigurePage& v = app.figure_page(index);
   if (!v.built) return;
   const bool shown = v.figure && v.views;
   set_state(app, button_path(v, home_tool), shown && !v.views->at_home());
@@ -127,24 +123,24 @@ void show_view(app::App& app, int index) {
 }  // namespace
 
 void go_home(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (!v.views || v.views->at_home()) return;
   v.views->home();
   show_view(app, index);
 }
 
 void go_back(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (v.views && v.views->back()) show_view(app, index);
 }
 
 void go_forward(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (v.views && v.views->forward()) show_view(app, index);
 }
 
 void set_zoom_mode(app::App& app, int index, bool on) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   v.zoom_mode = on;
   if (!on) drop_drag(app, index);
   app.tk.set_var(zoom_variable(index), on ? "1" : "0");

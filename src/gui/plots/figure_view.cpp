@@ -21,21 +21,19 @@ int to_int(const std::string& text) {
   return v;
 }
 
-FigureView& view_of(app::App& app, int index) { return app.figure_views.at(static_cast<std::size_t>(index)); }
-
-void set_readout(app::App& app, FigureView& v, const std::string& text) {
+void set_readout(app::App& app, app::FigurePage& v, const std::string& text) {
   app.tk.call({v.readout_label, "configure", "-text", text});
 }
 
 // A burst of <Configure> events schedules one render, once Tk is idle.
 void schedule_render(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (v.render_pending || !v.figure) return;
   v.render_pending = true;
   app.tk.call({"after", "idle", "tarvek_render_figure" + std::to_string(index + 1)});
 }
 
-void build_canvas(app::App& app, FigureView& v) {
+void build_canvas(app::App& app, app::FigurePage& v) {
   const std::string n = std::to_string(v.index + 1);
   app.tk.call({"image", "create", "photo", v.photo});
   app.tk.call({"canvas", v.canvas, "-height", std::to_string(canvas_height), "-highlightthickness", "0",
@@ -45,7 +43,7 @@ void build_canvas(app::App& app, FigureView& v) {
 
   const int index = v.index;
   app.command("tarvek_render_figure" + n, [&app, index](const tk::Args&) {
-    FigureView& fv = view_of(app, index);
+    app::FigurePage& fv = app.figure_page(index);
     fv.render_pending = false;
     if (!fv.figure) return;
     const auto [w, h] = canvas_size(app, index);
@@ -58,7 +56,7 @@ void build_canvas(app::App& app, FigureView& v) {
   const std::string motion = app.command(
       "tarvek_motion_figure" + n,
       [&app, index](const tk::Args& a) {
-        FigureView& fv = view_of(app, index);
+        app::FigurePage& fv = app.figure_page(index);
         const double x = to_int(a[0]), y = to_int(a[1]);
         set_readout(app, fv, readout_at(app, index, x, y));
         drag_to(app, index, x, y);
@@ -67,7 +65,7 @@ void build_canvas(app::App& app, FigureView& v) {
   app.tk.call({"bind", v.canvas, "<Motion>", motion + " %x %y"});
   app.tk.call({"bind", v.canvas, "<B1-Motion>", motion + " %x %y"});
   const std::string leave = app.command("tarvek_leave_figure" + n, [&app, index](const tk::Args&) {
-    set_readout(app, view_of(app, index), "");
+    set_readout(app, app.figure_page(index), "");
   });
   app.tk.call({"bind", v.canvas, "<Leave>", leave});
   bind_zoom_drag(app, index);
@@ -78,7 +76,7 @@ void build_canvas(app::App& app, FigureView& v) {
 void prepare_pages(app::App& app) {
   const char* pages[] = {app::w::graph1, app::w::graph2};
   for (int i = 0; i < 2; ++i) {
-    FigureView& v = view_of(app, i);
+    app::FigurePage& v = app.figure_page(i);
     if (!v.built) {
       v.index = i;
       v.page = pages[i];
@@ -106,7 +104,7 @@ void prepare_pages(app::App& app) {
 }
 
 void blank_pages(app::App& app) {
-  for (FigureView& v : app.figure_views) {
+  for (app::FigurePage& v : app.figure_pages) {
     if (!v.built) continue;
     v.figure.reset();
     v.pending.reset();
@@ -121,7 +119,7 @@ void blank_pages(app::App& app) {
 }
 
 std::pair<int, int> canvas_size(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   int w = to_int(app.tk.call({"winfo", "width", v.canvas}));
   int h = to_int(app.tk.call({"winfo", "height", v.canvas}));
   if (w <= 1 || h <= 1) {
@@ -132,7 +130,7 @@ std::pair<int, int> canvas_size(app::App& app, int index) {
   }
   if (w <= 1 || h <= 1) {
     // A page never shown has the other page's size: both fill the same pane.
-    const FigureView& other = view_of(app, 1 - index);
+    const app::FigurePage& other = app.figure_page(1 - index);
     const int ow = to_int(app.tk.call({"winfo", "width", other.canvas}));
     const int oh = to_int(app.tk.call({"winfo", "height", other.canvas}));
     if (ow > 1 && oh > 1) return {ow, oh};
@@ -143,7 +141,7 @@ std::pair<int, int> canvas_size(app::App& app, int index) {
 }
 
 void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   v.figure = std::move(figure);
   v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
   const auto [w, h] = canvas_size(app, index);
@@ -154,7 +152,7 @@ void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figu
 }
 
 void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (v.pending && v.figure == figure) {
     figure::RenderedFigure image = v.pending->get();  // a drawing failure is thrown here
     v.pending.reset();
@@ -174,7 +172,7 @@ void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure>
 }
 
 void render_view(app::App& app, int index) {
-  FigureView& v = view_of(app, index);
+  app::FigurePage& v = app.figure_page(index);
   if (!v.figure || v.rendering) return;
   // Measuring may run Tk's idle tasks, and with them a render scheduled by
   // the canvas's first <Configure>: that one must not draw a second time.
@@ -195,7 +193,7 @@ void render_view(app::App& app, int index) {
 }
 
 figure::Figure figure_as_shown(const app::App& app, int index) {
-  const FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  const app::FigurePage& v = app.figure_page(index);
   figure::Figure f = *v.figure;
   if (v.layout.width_px > 0) {
     f.width_in = v.layout.width_px / f.dpi;
@@ -208,7 +206,7 @@ figure::Figure figure_as_shown(const app::App& app, int index) {
 }
 
 std::string readout_at(app::App& app, int index, double x, double y) {
-  const FigureView& v = view_of(app, index);
+  const app::FigurePage& v = app.figure_page(index);
   if (!v.figure || !v.readout || !v.layout.transform.contains_pixel({x, y})) return {};
   const figure::Point data = v.layout.transform.to_data({x, y});
   return analysis::readout_text(*v.readout, app.state.act_view_style, data);

@@ -22,19 +22,19 @@ double to_double(const std::string& text) {
 }
 
 // The pointer held inside the plot area, so the band never leaves it.
-figure::Point clamp_to_plot(const FigureView& v, double x, double y) {
+figure::Point clamp_to_plot(const app::FigurePage& v, double x, double y) {
   const figure::Rect& r = v.layout.transform.plot();
   return {std::clamp(x, r.x, r.right()), std::clamp(y, r.y, r.bottom())};
 }
 
 void press(app::App& app, int index, double x, double y) {
-  FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  app::FigurePage& v = app.figure_page(index);
   if (!v.zoom_mode || !v.figure || !v.layout.transform.contains_pixel({x, y})) return;
   v.drag_start = figure::Point{x, y};
 }
 
 void release(app::App& app, int index, double x, double y) {
-  FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  app::FigurePage& v = app.figure_page(index);
   if (!v.drag_start) return;
   const auto view = analysis::zoom_rectangle(v.layout.transform, *v.drag_start, {x, y});
   drop_drag(app, index);
@@ -48,7 +48,7 @@ void release(app::App& app, int index, double x, double y) {
 
 void bind_zoom_drag(app::App& app, int index) {
   const std::string n = std::to_string(index + 1);
-  const FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  const app::FigurePage& v = app.figure_page(index);
   const std::string on_press = app.command(
       "tarvek_zoom_press" + n,
       [&app, index](const tk::Args& a) { press(app, index, to_double(a[0]), to_double(a[1])); }, 2, 2);
@@ -60,7 +60,7 @@ void bind_zoom_drag(app::App& app, int index) {
 }
 
 void drag_to(app::App& app, int index, double x, double y) {
-  FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  app::FigurePage& v = app.figure_page(index);
   if (!v.drag_start) return;
   const figure::Point b = clamp_to_plot(v, x, y);
   const std::string x0 = px(v.drag_start->x), y0 = px(v.drag_start->y), x1 = px(b.x), y1 = px(b.y);
@@ -72,7 +72,7 @@ void drag_to(app::App& app, int index, double x, double y) {
 }
 
 void drop_drag(app::App& app, int index) {
-  FigureView& v = app.figure_views.at(static_cast<std::size_t>(index));
+  app::FigurePage& v = app.figure_page(index);
   v.drag_start.reset();
   app.tk.call({v.canvas, "delete", "rubberband"});
 }

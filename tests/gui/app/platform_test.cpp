@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/platform.h"
+#include "shell/main_window.h"
 
 namespace app = tarvek::app;
+namespace shell = tarvek::shell;
 
 TEST(AdaptOs, SelectsTheRunningPlatformsValue) {
   struct Row {
@@ -34,5 +35,5 @@ TEST(Centring, OffsetsAreTruncatedTowardZero) {
       {999, 859, "1024x860+-12+0"},  // -12.5 -> -12, -0.5 -> 0: not rounded down
       {800, 600, "1024x860+-112+-130"},
   };
-  for (const auto& r : rows) EXPECT_EQ(app::centred_geometry(1024, 860, r.ws, r.hs), r.geometry);
+  for (const auto& r : rows) EXPECT_EQ(shell::centred_geometry(1024, 860, r.ws, r.hs), r.geometry);
 }

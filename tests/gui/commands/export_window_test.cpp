@@ -166,7 +166,7 @@ class ExportWindow : public GuiFixture {
   // The pixels figure `index` shows on its canvas, as straight RGBA bytes.
   std::string shown_rgba(int index) {
     Tk_PhotoHandle photo =
-        Tk_FindPhoto(tk().raw(), app().figure_views.at(static_cast<std::size_t>(index)).photo.c_str());
+        Tk_FindPhoto(tk().raw(), app().figure_page(index).photo.c_str());
     if (photo == nullptr) return {};
     Tk_PhotoImageBlock block;
     Tk_PhotoGetImage(photo, &block);
@@ -411,7 +411,7 @@ TEST_F(ExportWindow, AfterARefusedFirstPressEveryEnabledEntryFindsNothingToSave)
 TEST_F(ExportWindow, BlankPagesHaveNoFigureToSave) {
   plot();
   plots::blank_pages(app());  // what a failed drawing leaves behind
-  EXPECT_EQ(app().tk.call({app().figure_views[0].photo, "transparency", "get", "300", "300"}), "1");
+  EXPECT_EQ(app().tk.call({app().figure_page(0).photo, "transparency", "get", "300", "300"}), "1");
   invoke(w::submenu1, "ROC plot");
   invoke(w::submenu2, "Save Plot (F₁, H₁) (.png)");
   invoke(w::filemenu, "Save all (.zip)");
@@ -581,7 +581,7 @@ TEST_F(ExportWindow, AFigureSavedAfterAZoomShowsTheZoomedView) {
   EXPECT_EQ(home, shown_rgba(0));
 
   // Zoom with the toolbar and a drag over the plot area.
-  const plots::FigureView& v = app().figure_views[0];
+  const app::FigurePage& v = app().figure_page(0);
   call({v.toolbar + ".zoom", "invoke"});
   auto at = [&](double x, double y) {
     const figure::Point p = v.layout.transform.to_pixel({x, y});

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_control.h"
 #include "app/widgets.h"
 #include "figure/color_ramp.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
+#include "shell/run_control.h"
 #include "support/gui_fixture.h"
 
 extern char** environ;
@@ -49,10 +49,10 @@ class FigureWindow : public GuiFixture {
   }
   void run(std::int64_t p, std::int64_t q, int n) {
     accept(p, q, n);
-    app::calc_n_plot(app());
+    shell::calc_n_plot(app());
     settle();
   }
-  FigureView& view(int i) { return app().figure_views.at(static_cast<std::size_t>(i)); }
+  app::FigurePage& view(int i) { return app().figure_page(i); }
   // The whole pixel over data point (x, y) of the current view.
   figure::Point pixel_of(int i, double x, double y) {
     const figure::Point p = view(i).layout.transform.to_pixel({x, y});
@@ -362,7 +362,7 @@ TEST_F(FigureWindow, AViewChangeRedrawsWithTheNewTerms) {
   run(15, 35, 100);
   EXPECT_EQ(app().results.fig1->plot.x.label, "False Alarm Rate");
   const auto before = app().results.fig1;
-  app::toggle_view(app(), "med");
+  shell::toggle_view(app(), "med");
   settle();
   EXPECT_NE(app().results.fig1, before);
   EXPECT_EQ(app().results.fig1->plot.x.label, "1 - Specificity (False Positive Rate)");
@@ -370,7 +370,7 @@ TEST_F(FigureWindow, AViewChangeRedrawsWithTheNewTerms) {
   EXPECT_EQ(view(0).figure, app().results.fig1);
   event_at(0, "<Motion>", pixel_of(0, 0.304, 0.716));
   EXPECT_EQ(readout(0).rfind("Sensitivity = 0.7200, Specificity=0.7000, p-value=", 0), 0u) << readout(0);
-  app::toggle_view(app(), "math");
+  shell::toggle_view(app(), "math");
   settle();
   event_at(1, "<Motion>", pixel_of(1, 0.304, 0.716));
   EXPECT_EQ(readout(1).rfind("TP Rate = 0.7200, FP Rate =0.3000, p-value=", 0), 0u) << readout(1);

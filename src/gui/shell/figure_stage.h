@@ -6,9 +6,9 @@
 
 namespace tarvek::app {
 struct App;
-}
+}  // namespace tarvek::app
 
-namespace tarvek::plots {
+namespace tarvek::shell {
 
 // Builds figure 1 and figure 2 from the last run's tables and the accepted
 // values into app.results.
@@ -21,4 +21,4 @@ void draw_figure(app::App& app, int index);
 // Gives both figures the readout lattice of the run that drew them.
 void attach_readouts(app::App& app);
 
-}  // namespace tarvek::plots
+}  // namespace tarvek::shell

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_control.h"
 #include "app/widgets.h"
 #include "plots/figure_view.h"
+#include "shell/run_control.h"
 #include "support/gui_fixture.h"
 
 namespace tarvek::app {
@@ -31,7 +31,7 @@ class WindowFit : public GuiFixture {
       collect(child, out);
   }
 
-  plots::FigureView& view(int i) { return app().figure_views.at(static_cast<std::size_t>(i)); }
+  app::FigurePage& view(int i) { return app().figure_page(i); }
 };
 
 TEST_F(WindowFit, RightPanelAndToolbarsLieInsideTheWindow) {
@@ -92,7 +92,7 @@ TEST_F(WindowFit, TheLongestReadoutOfEveryViewFitsItsLabel) {
   press_plot();
   ASSERT_EQ(app().state.situation, 1);
   for (const char* style : {"earth", "med", "math"}) {
-    toggle_view(app(), style);
+    shell::toggle_view(app(), style);
     settle();
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(std::string(style) + " view, figure " + std::to_string(i + 1));

@@ -4,11 +4,12 @@
 #include <filesystem>
 
 #include "app/doi.h"
-#include "app/startup.h"
 #include "app/widgets.h"
+#include "shell/startup.h"
 #include "support/gui_fixture.h"
 
 namespace app = tarvek::app;
+namespace shell = tarvek::shell;
 namespace w = tarvek::app::w;
 using tarvek::testing::GuiFixture;
 
@@ -152,9 +153,9 @@ TEST(Startup, AMissingPictureIsReportedWithItsPath) {
   tarvek::testing::FakeDialogs dialogs;
   tarvek::testing::FakeLauncher launcher;
   try {
-    app::build_main_window(interp, app::Platform::linux_os, false, dialogs, launcher);
+    shell::build_main_window(interp, app::Platform::linux_os, false, dialogs, launcher);
     ADD_FAILURE() << "expected a StartupError";
-  } catch (const app::StartupError& e) {
+  } catch (const shell::StartupError& e) {
     const std::string message = e.what();
     EXPECT_NE(message.find("LOGO_TARVEK_75x75.png"), std::string::npos) << message;
     EXPECT_NE(message.find(empty.string()), std::string::npos) << message;

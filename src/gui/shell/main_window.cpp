@@ -1,16 +1,19 @@
-#include "app/main_window.h"
+#include "shell/main_window.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "app/default_font.h"
 #include "app/doi.h"
-#include "app/graph_interpretation.h"
-#include "app/kit_button.h"
 #include "app/widgets.h"
+#include "shell/graph_interpretation.h"
+#include "shell/kit_button.h"
 #include "tk/options.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
+
+namespace w = app::w;
 
 std::string centred_geometry(int w, int h, int ws, int hs) {
   // Real-number offsets truncated toward zero: -12.5 becomes -12, not -13.
@@ -21,14 +24,14 @@ std::string centred_geometry(int w, int h, int ws, int hs) {
   return text;
 }
 
-void pin_scaling(App& app) {
+void pin_scaling(app::App& app) {
   constexpr double pixels_per_point = 96.0 / 72.0;
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, pixels_per_point).ptr;
   app.tk.call({"tk", "scaling", std::string_view(text, static_cast<std::size_t>(end - text))});
 }
 
-void add_option_database(App& app) {
+void add_option_database(app::App& app) {
   app.tk.call({"option", "add", "*Foreground", "gray20"});
   app.tk.call({"option", "add", "*Entry.selectBackground", "#008aa3"});
   app.tk.call({"option", "add", "*Entry.selectForeground", "white"});
@@ -36,16 +39,11 @@ void add_option_database(App& app) {
   app.tk.call({"option", "add", "*activeForeground", "white"});
 }
 
-std::string default_font_family(App& app) {
-  if (app.os == Platform::macos_os) return "TkDefaultFont";
-  return app.tk.call({"font", "actual", "TkDefaultFont", "-family"});
-}
-
-std::string window_background(App& app) { return app.tk.call({".", "cget", "-background"}); }
+std::string window_background(app::App& app) { return app.tk.call({".", "cget", "-background"}); }
 
 namespace {
 
-void make_font(App& app, const char* name, std::optional<std::string> family,
+void make_font(app::App& app, const char* name, std::optional<std::string> family,
                std::optional<int> size, std::optional<std::string> weight) {
   tk::Words words{"font", "create", name};
   tk::add_option(words, "-family", family);
@@ -55,16 +53,16 @@ void make_font(App& app, const char* name, std::optional<std::string> family,
 }
 
 // "Family size [bold]" as a Tk font description; on macOS the default family.
-std::optional<std::string> font_text(App& app, const char* linx, const char* mswin, int mac_size,
+std::optional<std::string> font_text(app::App& app, const char* linx, const char* mswin, int mac_size,
                                      bool mac_bold = false) {
-  std::string mac = tk::list({default_font_family(app), std::to_string(mac_size)});
-  if (mac_bold) mac = tk::list({default_font_family(app), std::to_string(mac_size), "bold"});
+  std::string mac = tk::list({app::default_font_family(app), std::to_string(mac_size)});
+  if (mac_bold) mac = tk::list({app::default_font_family(app), std::to_string(mac_size), "bold"});
   return app.select(linx, mswin, mac.c_str());
 }
 
 }  // namespace
 
-void make_fonts(App& app) {
+void make_fonts(app::App& app) {
   const auto family = app.select("Arial", "Arial", "TkDefaultFont");
   const auto font_size = app.select<int>(11, 12, 17);
   make_font(app, w::myFont, family, font_size, std::nullopt);
@@ -77,11 +75,11 @@ void make_fonts(App& app) {
   app.tk.call({"option", "add", "*Dialog.msg.font", w::myFont_about});
 }
 
-void make_toolbar_font(App& app) {
-  make_font(app, w::toolbar_font, default_font_family(app), app.select<int>(9, 9, 11), std::nullopt);
+void make_toolbar_font(app::App& app) {
+  make_font(app, w::toolbar_font, app::default_font_family(app), app.select<int>(9, 9, 11), std::nullopt);
 }
 
-void build_notebook(App& app) {
+void build_notebook(app::App& app) {
   app.tk.call({"ttk::notebook", w::graph_screen, "-padding", "0", "-width", "703", "-height", "755"});
   app.tk.call({"grid", w::graph_screen, "-row", "0", "-column", "0", "-padx", tk::list({"4", "0"}),
                "-sticky", "nw"});
@@ -99,7 +97,7 @@ void build_notebook(App& app) {
   app.tk.call({w::graph_screen, "add", w::graph2, "-text", "Plot (F₁, H₁)"});
 }
 
-void build_strip(App& app) {
+void build_strip(app::App& app) {
   app.tk.call({"frame", w::extra_margin});
   app.tk.call({"grid", w::extra_margin, "-row", "1", "-column", "0", "-padx", tk::list({"4", "0"}),
                "-sticky", "nw"});
@@ -120,7 +118,7 @@ void build_strip(App& app) {
   tk::add_option(grid, "-ipady", app.select<int>(5, 7, 5));
   app.tk.call(grid);
 
-  tk::Words label{"label", w::doi_label, "-text", std::string("DOI: ") + doi, "-relief", "groove",
+  tk::Words label{"label", w::doi_label, "-text", std::string("DOI: ") + app::doi, "-relief", "groove",
                 "-foreground", "#053740", "-cursor", "hand2"};
   tk::add_option(label, "-width", app.select<int>(69, 64, 52));
   tk::add_option(label, "-font", font_text(app, "Arial 11 bold", "Arial 11 bold", 15));
@@ -128,12 +126,12 @@ void build_strip(App& app) {
   app.tk.call({"grid", w::doi_label, "-row", "0", "-column", "1", "-columnspan", "6", "-sticky",
                *app.select("sw", "sw", "nw")});
   const std::string open_doi = app.command("tarvek_open_doi", [&app](const tk::Args&) {
-    app.launcher.open(std::string(doi_resolver) + doi, false);
+    app.launcher.open(std::string(app::doi_resolver) + app::doi, false);
   });
   app.tk.call({"bind", w::doi_label, "<ButtonPress-1>", open_doi});
 }
 
-void build_right_panel(App& app) {
+void build_right_panel(app::App& app) {
   app.tk.call({"frame", w::rightside_screen});
   app.tk.call({"grid", w::rightside_screen, "-row", "0", "-rowspan", "2", "-column", "1", "-padx",
                tk::list({"2", "0"}), "-sticky", "n"});
@@ -160,7 +158,7 @@ void build_right_panel(App& app) {
   app.tk.call({"grid", w::Results_pad, "-row", "0", "-column", "0"});
 }
 
-void build_status_strip(App& app) {
+void build_status_strip(app::App& app) {
   app.tk.call({"frame", w::status, "-height", "10"});
   app.tk.call({"place", w::status, "-x", "0", "-y", *app.select("844", "842", "842"), "-relwidth", "1",
                "-height", "10"});
@@ -171,7 +169,7 @@ void build_status_strip(App& app) {
   app.tk.call({"place", w::progress_bar, "-x", "3", "-rely", "1.0", "-anchor", "sw"});
 }
 
-void show_start_picture(App& app) {
+void show_start_picture(app::App& app) {
   for (auto [page, picture] : {std::pair{w::graph1, w::graph1_picture}, std::pair{w::graph2, w::graph2_picture}}) {
     app.tk.call({"label", picture, "-image", w::img_graph_interpr, "-borderwidth", "0"});
     app.tk.call({"pack", picture, "-side", "top", "-anchor", "n"});
@@ -179,4 +177,4 @@ void show_start_picture(App& app) {
   }
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "app/tk_dialogs.h"
 #include "app/widgets.h"
+#include "shell/startup.h"
 #include "support/fake_dialogs.h"
 #include "tk/command.h"
 
@@ -106,9 +106,9 @@ class NonAsciiPaths : public ::testing::Test {
     fs::remove_all(top_);
   }
   void build_window() {
-    interp_ = make_interpreter();
+    interp_ = shell::make_interpreter();
     dialogs_ = std::make_unique<RealOpenDialog>(*interp_);
-    app_ = build_main_window(*interp_, Platform::linux_os, false, *dialogs_, launcher_);
+    app_ = shell::build_main_window(*interp_, Platform::linux_os, false, *dialogs_, launcher_);
     interp_->set_var(w::iv_slider, "5");  // small runs
     interp_->process_events();
   }

@@ -1,11 +1,13 @@
-#include "app/results_panel.h"
+#include "shell/results_panel.h"
 
 #include <vector>
 
 #include "app/widgets.h"
 #include "engine/number_text.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
+
+namespace w = app::w;
 namespace {
 
 struct TagRange {
@@ -17,7 +19,7 @@ struct TagRange {
 std::string at(int line, int column) { return std::to_string(line) + "." + std::to_string(column); }
 std::string line_end(int line) { return std::to_string(line) + ".end"; }
 
-void configure_tags(App& app) {
+void configure_tags(app::App& app) {
   const std::string pad = w::Results_pad;
   app.tk.call({pad, "tag", "configure", "blue-green", "-foreground", "#053740"});
   tk::Words small{pad, "tag", "configure", "small black", "-font",
@@ -28,7 +30,7 @@ void configure_tags(App& app) {
   app.tk.call({pad, "tag", "configure", "dark_cyan_lime_green", "-foreground", "#00B050"});
 }
 
-void place_separators(App& app) {
+void place_separators(app::App& app) {
   const std::string tops[] = {"0.21", *app.select("0.545", "0.547", "0.545"),
                               *app.select("0.88", "0.87", "0.88")};
   const char* paths[] = {w::separator1, w::separator2, w::separator3};
@@ -39,7 +41,7 @@ void place_separators(App& app) {
   }
 }
 
-void rewrite(App& app, const std::string& text, const std::vector<TagRange>& tags) {
+void rewrite(app::App& app, const std::string& text, const std::vector<TagRange>& tags) {
   const std::string pad = w::Results_pad;
   app.tk.call({pad, "configure", "-state", "normal"});
   app.tk.call({pad, "delete", "1.0", "end"});
@@ -63,7 +65,7 @@ std::string print_result(double value, int decimals) {
 
 std::string print_input(double value) { return engine::shortest_text(value); }
 
-void init_results_panel(App& app) {
+void init_results_panel(app::App& app) {
   configure_tags(app);
   const std::string text = "out_p:\n\n\n\n\nout_F1H1:\n\n\n\n\n\n\nFiles_data_ROC:";
   rewrite(app, text,
@@ -71,10 +73,10 @@ void init_results_panel(App& app) {
   place_separators(app);
 }
 
-void write_results_panel(App& app) {
+void write_results_panel(app::App& app) {
   const auto& st = app.state;
   const auto& r = *app.results.tables;
-  const int decimals = app.os == Platform::macos_os ? 15 : 16;
+  const int decimals = app.os == app::Platform::macos_os ? 15 : 16;
   const std::string P = std::to_string(*st.p);
   const std::string Q = std::to_string(*st.q);
   const std::string F = print_input(*st.f1);
@@ -145,4 +147,4 @@ void write_results_panel(App& app) {
   rewrite(app, text, tags);
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
 struct KitButtonOptions {
   std::string text;
@@ -26,6 +26,6 @@ struct KitButtonOptions {
   std::string command;  // a registered command name, or empty
 };
 
-void make_kit_button(App& app, const std::string& path, const KitButtonOptions& options);
+void make_kit_button(app::App& app, const std::string& path, const KitButtonOptions& options);
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
 // A resource that start-up cannot do without could not be read.
 class StartupError : public std::runtime_error {
@@ -25,10 +25,10 @@ inline constexpr const char* application_name = "tarvek";
 std::unique_ptr<tk::Interp> make_interpreter();
 
 // Builds the whole main window into `interp` (which must have Tk).
-std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style,
-                                       Dialogs& dialogs, Launcher& launcher);
+std::unique_ptr<app::App> build_main_window(tk::Interp& interp, app::Platform os, bool kit_style,
+                                       app::Dialogs& dialogs, app::Launcher& launcher);
 
 // The whole application: returns the process exit status.
 int run_application(int argc, char** argv);
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <functional>
 
-#include "app/run_control.h"
 #include "app/widgets.h"
+#include "shell/run_control.h"
 #include "support/gui_fixture.h"
 
 namespace app = tarvek::app;
+namespace shell = tarvek::shell;
 namespace w = tarvek::app::w;
 using tarvek::testing::GuiFixture;
 
@@ -26,7 +27,7 @@ TEST_F(RunControl, ARunFillsResultsTakesTheSnapshotAndEmptiesTheBar) {
   for (int n : {1, 1000}) {
     SCOPED_TRACE(n);
     accept(15, 35, n);
-    app::calc_n_plot(app());
+    shell::calc_n_plot(app());
     ASSERT_TRUE(app().results.tables != nullptr);
     const std::int64_t side = n + 1;
     EXPECT_EQ(call({w::progress_bar, "cget", "-maximum"}), std::to_string(3 * side * side + 2002));
@@ -35,38 +36,38 @@ TEST_F(RunControl, ARunFillsResultsTakesTheSnapshotAndEmptiesTheBar) {
     EXPECT_EQ(app().state.situation, 1);
     EXPECT_EQ(app().state.N_old, n);
     EXPECT_EQ(call({w::graph_screen, "index", "current"}), "0");
-    EXPECT_FALSE(app::run_needed(app().state));
+    EXPECT_FALSE(shell::run_needed(app().state));
   }
   EXPECT_EQ(call({w::graph_screen, "tab", "1", "-text"}), "Plot (F₁, H₁)");
 }
 
 TEST_F(RunControl, AFailingRunKeepsThePreviousResults) {
   accept(15, 35, 10);
-  app::calc_n_plot(app());
+  shell::calc_n_plot(app());
   const double valys = app().results.tables->valys;
   // One count of 1 against tens of millions: the 1 % ellipse cannot be solved.
   accept(1, 1'000'000'000, 10);
-  app::calc_n_plot(app());
+  shell::calc_n_plot(app());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].title, "Calculation Error");
   EXPECT_EQ(app().results.tables->valys, valys);
   EXPECT_EQ(app().state.q_old, 35);
   EXPECT_EQ(call({w::progress_bar, "cget", "-value"}), "0");
-  EXPECT_TRUE(app::run_needed(app().state));
+  EXPECT_TRUE(shell::run_needed(app().state));
 }
 
 TEST_F(RunControl, ViewChangeBeforeAnyRunOnlyStoresTheStyle) {
   accept(15, 35, 10);
-  app::toggle_view(app(), "med");
+  shell::toggle_view(app(), "med");
   EXPECT_EQ(app().state.act_view_style, "med");
   EXPECT_FALSE(app().results.tables != nullptr);
 }
 
 TEST_F(RunControl, ViewChangeAfterARunRunsAgainButNeverWithRejectedCounts) {
   accept(15, 35, 10);
-  app::calc_n_plot(app());
+  shell::calc_n_plot(app());
   app().results.tables->valys = -1;  // marks the tables of the first run
-  app::toggle_view(app(), "earth");
+  shell::toggle_view(app(), "earth");
   EXPECT_NE(app().results.tables->valys, -1);
   app().results.tables->valys = -1;
   // Values a critical press can leave behind.
@@ -76,7 +77,7 @@ TEST_F(RunControl, ViewChangeAfterARunRunsAgainButNeverWithRejectedCounts) {
   for (const auto& reject : rejected) {
     accept(15, 35, 10);
     reject(app().state);
-    app::toggle_view(app(), "math");
+    shell::toggle_view(app(), "math");
     EXPECT_EQ(app().state.act_view_style, "math");
     EXPECT_EQ(app().results.tables->valys, -1);
   }

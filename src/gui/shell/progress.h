@@ -9,19 +9,19 @@
 
 #include "app/app.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
 // Sets the bar up for a run: determinate, this maximum, value 0.
-void start_progress(App& app, std::int64_t maximum);
+void start_progress(app::App& app, std::int64_t maximum);
 // The run's progress hook: adds `steps`; refreshes (idle tasks only, never
 // input) when the bar's filled length has changed and the last refresh is
 // about 30 ms old.
-void report_progress(App& app, std::int64_t steps);
+void report_progress(app::App& app, std::int64_t steps);
 // Adds `steps` and shows the exact value, without a refresh.
-void add_progress(App& app, std::int64_t steps);
+void add_progress(app::App& app, std::int64_t steps);
 // Shows the exact value and refreshes.
-void show_progress(App& app);
+void show_progress(app::App& app);
 // Empties the bar.
-void reset_progress(App& app);
+void reset_progress(app::App& app);
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

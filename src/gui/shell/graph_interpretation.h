@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
-void open_close_graph_interpretation(App& app);
+void open_close_graph_interpretation(app::App& app);
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <functional>
 
-#include "app/run_control.h"
+#include "shell/run_control.h"
 
 namespace app = tarvek::app;
+namespace shell = tarvek::shell;
 using tarvek::engine::UserRocData;
 
 namespace {
@@ -30,11 +31,11 @@ TEST(RunDecision, AFirstPressRunsUnlessCritical) {
   auto s = after_run();
   s.p_old.reset(), s.q_old.reset(), s.N_old.reset(), s.uauc_old.reset(), s.f1_old.reset(), s.h1_old.reset();
   s.ROCti_old.reset(), s.raw_data_old = UserRocData::none();
-  EXPECT_TRUE(app::run_needed(s));
+  EXPECT_TRUE(shell::run_needed(s));
   s.ifault = 1;
-  EXPECT_TRUE(app::run_needed(s));
+  EXPECT_TRUE(shell::run_needed(s));
   s.ifault = 2;
-  EXPECT_FALSE(app::run_needed(s));
+  EXPECT_FALSE(shell::run_needed(s));
 }
 
 TEST(RunDecision, EachPairCountsAsAChange) {
@@ -62,7 +63,7 @@ TEST(RunDecision, EachPairCountsAsAChange) {
     SCOPED_TRACE(r.what);
     auto s = after_run();
     r.change(s);
-    EXPECT_EQ(app::run_needed(s), r.runs);
+    EXPECT_EQ(shell::run_needed(s), r.runs);
   }
 }
 
@@ -71,12 +72,12 @@ TEST(RunDecision, ResolutionEntryIsComparedNotTheKeptResolution) {
   // the entry 100 with the snapshot and so does not run on its own.
   auto s = after_run();
   s.N_entry = 0;
-  EXPECT_TRUE(app::run_needed(s));
+  EXPECT_TRUE(shell::run_needed(s));
   s.N_entry = 100;
-  EXPECT_FALSE(app::run_needed(s));
+  EXPECT_FALSE(shell::run_needed(s));
 }
 
 TEST(RunDecision, ProgressMaximum) {
-  EXPECT_EQ(app::progress_maximum(1), 3 * 4 + 2002);
-  EXPECT_EQ(app::progress_maximum(1000), 3 * 1001 * 1001 + 2002);
+  EXPECT_EQ(shell::progress_maximum(1), 3 * 4 + 2002);
+  EXPECT_EQ(shell::progress_maximum(1000), 3 * 1001 * 1001 + 2002);
 }

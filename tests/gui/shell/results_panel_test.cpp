@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "app/results_panel.h"
 #include "app/widgets.h"
+#include "shell/results_panel.h"
 #include "support/gui_fixture.h"
 
 namespace app = tarvek::app;
+namespace shell = tarvek::shell;
 namespace w = tarvek::app::w;
 using tarvek::testing::GuiFixture;
 
@@ -18,10 +19,10 @@ TEST(PrintResult, RoundsThenPrintsShortest) {
   const Row rows[] = {{3e-17, "0.0"},     {2.5e-05, "2.5e-05"}, {5e-05, "5e-05"},   {0.25, "0.25"},
                       {NAN, "nan"},       {0.0001, "0.0001"},   {1.0, "1.0"},       {0.0, "0.0"},
                       {0.45575118293, "0.45575118293"},  {1.0 / 3.0, "0.3333333333333333"}};
-  for (const auto& r : rows) EXPECT_EQ(app::print_result(r.value, 16), r.text) << r.value;
-  EXPECT_EQ(app::print_result(1.0 / 3.0, 15), "0.333333333333333");
-  EXPECT_EQ(app::print_input(0.51), "0.51");
-  EXPECT_EQ(app::print_input(1.0), "1.0");
+  for (const auto& r : rows) EXPECT_EQ(shell::print_result(r.value, 16), r.text) << r.value;
+  EXPECT_EQ(shell::print_result(1.0 / 3.0, 15), "0.333333333333333");
+  EXPECT_EQ(shell::print_input(0.51), "0.51");
+  EXPECT_EQ(shell::print_input(1.0), "1.0");
 }
 
 namespace {
@@ -40,7 +41,7 @@ class ResultsPanel : public GuiFixture {
     r.valys = 0.4557512, r.mvals = 3e-17, r.mauc = 0.5842843;
     if (with_data) r.area = 0.76, r.PVAUC_file = 2.5e-05;
     app().results.tables = std::make_shared<tarvek::engine::RunResults>(r);
-    app::write_results_panel(app());
+    shell::write_results_panel(app());
   }
 };
 

@@ -1,11 +1,11 @@
-#include "plots/figure_stage.h"
+#include "shell/figure_stage.h"
 
 #include "analysis/roc_figures.h"
 #include "analysis/run_inputs.h"
 #include "app/app.h"
 #include "plots/figure_view.h"
 
-namespace tarvek::plots {
+namespace tarvek::shell {
 
 void build_figures(app::App& app) {
   const analysis::AnalysisState& s = app.state;
@@ -15,16 +15,16 @@ void build_figures(app::App& app) {
 }
 
 void start_figure(app::App& app, int index) {
-  prepare_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
+  plots::prepare_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
 }
 
 void draw_figure(app::App& app, int index) {
-  show_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
+  plots::show_figure(app, index, index == 0 ? app.results.fig1 : app.results.fig2);
 }
 
 void attach_readouts(app::App& app) {
   const analysis::AnalysisState& s = app.state;
-  for (auto& v : app.figure_views) v.readout.emplace(app.results.tables, *s.N, *s.p, *s.q);
+  for (app::FigurePage& v : app.figure_pages) v.readout.emplace(app.results.tables, *s.N, *s.p, *s.q);
 }
 
-}  // namespace tarvek::plots
+}  // namespace tarvek::shell

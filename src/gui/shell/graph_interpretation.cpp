@@ -1,10 +1,12 @@
-#include "app/graph_interpretation.h"
+#include "shell/graph_interpretation.h"
 
 #include "app/widgets.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
-void open_close_graph_interpretation(App& app) {
+namespace w = app::w;
+
+void open_close_graph_interpretation(app::App& app) {
   // Destroying a window the user already closed is harmless in Tk.
   app.tk.call({"destroy", w::graph_interpr_window});
   const std::string win = w::graph_interpr_window;
@@ -20,4 +22,4 @@ void open_close_graph_interpretation(App& app) {
   app.graph_interpr_window_open = true;
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -1,10 +1,10 @@
-#include "app/kit_button.h"
+#include "shell/kit_button.h"
 
 #include "tk/options.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
-void make_kit_button(App& app, const std::string& path, const KitButtonOptions& o) {
+void make_kit_button(app::App& app, const std::string& path, const KitButtonOptions& o) {
   tk::Words words{"button", path, "-text", o.text};
   tk::add_option(words, "-font", o.font);
   tk::add_option(words, "-foreground", o.foreground);
@@ -30,4 +30,4 @@ void make_kit_button(App& app, const std::string& path, const KitButtonOptions& 
   app.tk.call(words);
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -1,32 +1,36 @@
-#include "app/startup.h"
+#include "shell/startup.h"
 
 #include <tk.h>
 
 #include <iostream>
 
 #include "app/browser_launcher.h"
-#include "app/input_panel.h"
-#include "app/main_window.h"
 #include "app/resources.h"
-#include "app/results_panel.h"
 #include "app/tk_dialogs.h"
 #include "app/widgets.h"
 #include "commands/context_menu.h"
+#include "commands/export.h"
 #include "commands/menus.h"
 #include "plots/figure_toolbar.h"
+#include "shell/input_panel.h"
+#include "shell/main_window.h"
+#include "shell/results_panel.h"
+#include "shell/run_control.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
+
+namespace w = app::w;
 namespace {
 
-void load_image(App& app, const char* image, const char* file) {
-  const auto path = resource_path(file);
+void load_image(app::App& app, const char* image, const char* file) {
+  const auto path = app::resource_path(file);
   std::string error;
   if (!app.tk.try_call({"image", "create", "photo", image, "-file", path.string()}, &error))
     throw StartupError("TARVEK cannot start: the picture \"" + std::string(file) + "\" could not be read from " +
                        path.string() + " (" + error + "). Reinstall the application or run it from its folder.");
 }
 
-void read_clipboard(App& app) {
+void read_clipboard(app::App& app) {
   std::string text;
   if (app.tk.try_call({"clipboard", "get"}, &text) && !text.empty())
     app.copied = text;
@@ -36,11 +40,11 @@ void read_clipboard(App& app) {
 
 }  // namespace
 
-std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit_style, Dialogs& dialogs,
-                                       Launcher& launcher) {
+std::unique_ptr<app::App> build_main_window(tk::Interp& interp, app::Platform os, bool kit_style, app::Dialogs& dialogs,
+                                       app::Launcher& launcher) {
   // The widget style was fixed by the caller's kit probe.
-  auto app_ptr = std::make_unique<App>(interp, os, kit_style, dialogs, launcher);
-  App& app = *app_ptr;
+  auto app_ptr = std::make_unique<app::App>(interp, os, kit_style, dialogs, launcher);
+  app::App& app = *app_ptr;
   // Fonts in points keep their pixel size on every screen, as the window does.
   pin_scaling(app);
   // Title and icon; the icon is the default of every toplevel.
@@ -59,7 +63,7 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // The clipboard is read once, for the context menu's Paste; then the menus.
   read_clipboard(app);
   commands::build_context_menu(app);
-  commands::build_menubar(app);
+  commands::build_menubar(app, [&app](const std::string& view_style) { toggle_view(app, view_style); });
   // The notebook for the figures, the strip under it and the right-hand panel.
   build_notebook(app);
   build_strip(app);
@@ -74,6 +78,10 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   show_start_picture(app);
   // The figure toolbar's icons and tooltips: a missing one stops start-up too.
   plots::load_toolbar_resources(app);
+  // The toolbars' Save tool runs the figure's "Save as...".
+  app.save_figure = [&app](int page) {
+    commands::save_as_plot(app, page == 0 ? commands::FigureId::roc_curve : commands::FigureId::plot_f1h1);
+  };
   // The Plot press, the Save button, the Results panel, the fault indicator's
   // frame and the status strip.
   bind_plot_press(app);
@@ -104,11 +112,11 @@ int run_application(int argc, char** argv) {
   }
   try {
     tk::Interp& interp = *interp_ptr;
-    Platform os = running_platform();
+    app::Platform os = app::running_platform();
     // Other Unix-like systems get the Linux values.
-    if (os == Platform::other_os) os = Platform::linux_os;
-    TkDialogs dialogs(interp);
-    BrowserLauncher launcher(os);
+    if (os == app::Platform::other_os) os = app::Platform::linux_os;
+    app::TkDialogs dialogs(interp);
+    app::BrowserLauncher launcher(os);
     // The macOS button kit is not available to this build: standard style.
     auto app = build_main_window(interp, os, false, dialogs, launcher);
     if (argc > 0) app->started_as = argv[0];
@@ -120,4 +128,4 @@ int run_application(int argc, char** argv) {
   }
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
 
 // The progress bar's maximum for a run at resolution n: 3 (n + 1)^2 + 2002.
 std::int64_t progress_maximum(int n);
@@ -16,12 +16,12 @@ std::int64_t progress_maximum(int n);
 // True unless the fault level is 2 or every accepted value equals the snapshot.
 bool run_needed(const analysis::AnalysisState& state);
 // The run decision: calls calc_n_plot when run_needed.
-void run_decision(App& app);
+void run_decision(app::App& app);
 // One complete run. A stage that fails shows a "Calculation Error" box and
 // leaves the previous results, pages and snapshot in place.
-void calc_n_plot(App& app);
+void calc_n_plot(app::App& app);
 // Stores the view style; runs again once a run has drawn, unless the last
 // press ended at fault level 2.
-void toggle_view(App& app, const std::string& view_style);
+void toggle_view(app::App& app, const std::string& view_style);
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

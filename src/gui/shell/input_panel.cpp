@@ -1,26 +1,29 @@
-#include "app/input_panel.h"
+#include "shell/input_panel.h"
 
 #include <string>
 #include <utility>
 
-#include "app/kit_button.h"
-#include "app/main_window.h"
+#include "app/default_font.h"
 #include "app/widgets.h"
 #include "commands/help.h"
 #include "commands/menus.h"
-#include "inputs/assign.h"
 #include "inputs/change_watcher.h"
 #include "inputs/data_file_row.h"
+#include "shell/kit_button.h"
+#include "shell/main_window.h"
+#include "shell/plot_press.h"
 #include "tk/options.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
+
+namespace w = app::w;
 namespace {
 
 using commands::HelpLabel;
 
 // A font description in the default family (the macOS values).
-std::string family_size(App& app, int size) {
-  return tk::list({default_font_family(app), std::to_string(size)});
+std::string family_size(app::App& app, int size) {
+  return tk::list({app::default_font_family(app), std::to_string(size)});
 }
 
 struct HelpLabelSpec {
@@ -45,7 +48,7 @@ const HelpLabelSpec help_labels[] = {
 };
 
 // Text colour while the pointer is over a standard-style help label.
-std::optional<std::string> active_text(App& app, const HelpLabelSpec& s) {
+std::optional<std::string> active_text(app::App& app, const HelpLabelSpec& s) {
   switch (s.label) {
     case HelpLabel::resolution: return app.select("#053740", nullptr, nullptr);
     case HelpLabel::auc: return app.select("#00008B", "#00008B", nullptr);
@@ -54,7 +57,7 @@ std::optional<std::string> active_text(App& app, const HelpLabelSpec& s) {
   }
 }
 
-void build_help_label(App& app, const HelpLabelSpec& s) {
+void build_help_label(app::App& app, const HelpLabelSpec& s) {
   const std::string cmd = app.command(std::string("tarvek_help_") + (s.path + 17),
                                       [&app, label = s.label](const tk::Args&) { commands::show_help(app, label); });
   if (app.kit_style) {
@@ -75,12 +78,12 @@ void build_help_label(App& app, const HelpLabelSpec& s) {
     app.tk.call(words);
   }
   int column = s.column;
-  if (s.column == 6 && app.os == Platform::macos_os) column = 7;
+  if (s.column == 6 && app.os == app::Platform::macos_os) column = 7;
   app.tk.call({"grid", s.path, "-row", std::to_string(s.row), "-column", std::to_string(column),
                "-columnspan", std::to_string(s.span), "-sticky", "w"});
 }
 
-void build_browse_button(App& app) {
+void build_browse_button(app::App& app) {
   const std::string cmd =
       app.command("tarvek_import_csv_data", [&app](const tk::Args&) { inputs::import_csv_data(app); });
   if (app.kit_style) {
@@ -104,7 +107,7 @@ void build_browse_button(App& app) {
   app.tk.call({"grid", w::Browse_button, "-row", "11", "-rowspan", "2", "-column", "0", "-columnspan", "4"});
 }
 
-void build_plot_button(App& app) {
+void build_plot_button(app::App& app) {
   if (app.kit_style) {
     KitButtonOptions o;
     o.text = "Plot";
@@ -128,7 +131,7 @@ void build_plot_button(App& app) {
   }
 }
 
-tk::Words entry_words(App& app, const char* path, const char* variable, std::optional<int> width) {
+tk::Words entry_words(app::App& app, const char* path, const char* variable, std::optional<int> width) {
   tk::Words words{"entry", path, "-relief", "groove", "-font", w::myFont, "-textvariable", variable};
   tk::add_option(words, "-width", width);
   tk::add_option(words, "-highlightthickness", app.select<int>(1, 0, 0));
@@ -137,13 +140,13 @@ tk::Words entry_words(App& app, const char* path, const char* variable, std::opt
 
 }  // namespace
 
-void build_buttons_and_help_labels(App& app) {
+void build_buttons_and_help_labels(app::App& app) {
   build_browse_button(app);
   build_plot_button(app);
   for (const auto& s : help_labels) build_help_label(app, s);
 }
 
-void build_inputs(App& app) {
+void build_inputs(app::App& app) {
   const auto narrow = app.select<int>(17, 15, 11);
   const auto wide = app.select<int>(36, 32, 25);
   struct Entry {
@@ -173,7 +176,7 @@ void build_inputs(App& app) {
   app.tk.set_var(w::iv_slider, "100");
   tk::Words scale{"scale", w::Resolution_Slider, "-from", "0", "-to", "1000", "-resolution", "1",
                   "-orient", "horizontal", "-tickinterval", "100", "-variable", w::iv_slider, "-font",
-                  tk::list({default_font_family(app), *app.select("7", "7", "10")})};
+                  tk::list({app::default_font_family(app), *app.select("7", "7", "10")})};
   tk::add_option(scale, "-length", app.select<int>(294, 294, 278));
   // Tk's scale takes no focus by itself. With it, the arrow keys move it by
   // its resolution, 1; Page Up/Down move it by 100 as Tk's Control+arrows do.
@@ -186,7 +189,7 @@ void build_inputs(App& app) {
     app.tk.call({"bind", w::Resolution_Slider, key, tk::list({"event", "generate", w::Resolution_Slider, event})});
 }
 
-void build_file_row(App& app) {
+void build_file_row(app::App& app) {
   tk::Words entry{"entry", w::file_entry, "-relief", "groove"};
   tk::add_option(entry, "-width", app.select<int>(25, 34, 17));
   tk::add_option(entry, "-highlightthickness", app.select<int>(1, 0, 0));
@@ -217,20 +220,20 @@ void build_file_row(App& app) {
   app.tk.call({"bind", w::file_entry, "<KeyRelease>", key});
 }
 
-void install_watchers(App& app) {
+void install_watchers(app::App& app) {
   for (const char* v : {w::sv_positives, w::sv_negatives, w::iv_slider, w::sv_f1, w::sv_h1, w::sv_uauc,
                         w::sv_title, w::sv_infile})
     app.traces.emplace_back(app.tk, v, [&app] { inputs::callback(app); });
 }
 
-void bind_plot_press(App& app) {
+void bind_plot_press(app::App& app) {
   app.tk.call({"grid", w::Plot_button, "-row", "0", "-column", "0", "-sticky", "w"});
-  const std::string press = app.command("tarvek_assign", [&app](const tk::Args&) { inputs::assign(app); });
+  const std::string press = app.command("tarvek_assign", [&app](const tk::Args&) { plot_press(app); });
   app.tk.call({"bind", w::Plot_button, "<ButtonPress-1>", press});
   app.tk.call({"bind", ".", "<Return>", press});
 }
 
-void build_save_button(App& app) {
+void build_save_button(app::App& app) {
   tk::Words words{"menubutton", w::Save_button, "-text", *app.select("Save", "Save", "      Save"),
                   "-borderwidth", "0", "-menu", w::Save_menu};
   tk::add_option(words, "-font",
@@ -246,4 +249,4 @@ void build_save_button(App& app) {
   commands::build_save_menu(app);
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell

@@ -1,19 +1,21 @@
-#include "app/run_control.h"
+#include "shell/run_control.h"
 
 #include <cmath>
 #include <exception>
 
 #include "analysis/run_inputs.h"
-#include "app/progress.h"
-#include "app/results_panel.h"
 #include "app/widgets.h"
 #include "engine/analysis_tables.h"
 #include "engine/engine_error.h"
 #include "engine/limits.h"
-#include "plots/figure_stage.h"
 #include "plots/figure_view.h"
+#include "shell/figure_stage.h"
+#include "shell/progress.h"
+#include "shell/results_panel.h"
 
-namespace tarvek::app {
+namespace tarvek::shell {
+
+namespace w = app::w;
 namespace {
 
 template <class T>
@@ -49,11 +51,11 @@ bool run_needed(const analysis::AnalysisState& s) {
   return !unchanged;
 }
 
-void run_decision(App& app) {
+void run_decision(app::App& app) {
   if (run_needed(app.state)) calc_n_plot(app);
 }
 
-void calc_n_plot(App& app) {
+void calc_n_plot(app::App& app) {
   analysis::AnalysisState& s = app.state;
   if (!runnable(s)) return;
   const std::int64_t side = static_cast<std::int64_t>(*s.N) + 1;
@@ -61,9 +63,10 @@ void calc_n_plot(App& app) {
 
   start_progress(app, progress_maximum(*s.N));
 
+  const engine::RunInputs inputs = analysis::run_inputs(s);
   engine::RunResults tables;
   try {
-    tables = engine::calc_results(analysis::run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); });
+    tables = engine::calc_results(inputs, [&app](std::int64_t steps) { report_progress(app, steps); });
   } catch (const std::exception& e) {
     // Nothing of the failed run is kept: results, pages and snapshot stay.
     reset_progress(app);
@@ -74,16 +77,16 @@ void calc_n_plot(App& app) {
 
   try {
     plots::prepare_pages(app);
-    plots::build_figures(app);
-    plots::start_figure(app, 1);  // figure 2 is drawn meanwhile on a second core
-    plots::draw_figure(app, 0);
+    build_figures(app);
+    start_figure(app, 1);  // figure 2 is drawn meanwhile on a second core
+    draw_figure(app, 0);
     for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
     show_progress(app);
     app.tk.call({w::graph_screen, "select", "1"});
-    plots::draw_figure(app, 1);
+    draw_figure(app, 1);
     add_progress(app, cells);  // figure 2, without a refresh
     s.situation = 1;
-    plots::attach_readouts(app);
+    attach_readouts(app);
     write_results_panel(app);
     add_progress(app, cells);
     show_progress(app);
@@ -109,7 +112,7 @@ void calc_n_plot(App& app) {
   reset_progress(app);
 }
 
-void toggle_view(App& app, const std::string& view_style) {
+void toggle_view(app::App& app, const std::string& view_style) {
   app.state.act_view_style = view_style;
   // Before the first run, and after a press whose inputs were rejected as
   // unusable, only the style is kept: the user was told nothing can be
@@ -118,4 +121,4 @@ void toggle_view(App& app, const std::string& view_style) {
   calc_n_plot(app);
 }
 
-}  // namespace tarvek::app
+}  // namespace tarvek::shell
