@@ -19,8 +19,9 @@ class ZipError : public std::runtime_error {
 
 struct ZipEntry {
   std::string name;  // file name in the work folder and in the archive: no folder part
-  // Writes the entry's one file at the path it is given; throws on failure.
-  std::function<void(const std::filesystem::path& file)> write;
+  // Makes the entry's bytes; throws on failure. Entries are made side by
+  // side on several threads, so a maker must not touch another's data.
+  std::function<std::string()> make;
 };
 
 struct ZipLayout {
@@ -37,10 +38,12 @@ struct ZipLayout {
 ZipLayout zip_layout(const std::filesystem::path& chosen);
 
 // Creates the work folder of `chosen` (and any missing folders above it),
-// has every entry write its file there in order, packs them into the
+// makes every entry and writes it there as a file, packs them into the
 // archive, each compressed with Deflate, writes the archive atomically
 // (replacing an earlier file of that name only when complete) and removes
-// the work folder. Returns the archive's path.
+// the work folder. Returns the archive's path. The entries are made and
+// deflated on the calling thread and `helpers` helper threads (negative: one
+// per further hardware thread).
 //
 // Throws ZipError, having written nothing, when the work folder already
 // exists; and, having removed the work folder, the folders it created and any
@@ -48,6 +51,6 @@ ZipLayout zip_layout(const std::filesystem::path& chosen);
 // Throws std::invalid_argument for entry names that are empty, repeated or
 // hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
-                                       const std::vector<ZipEntry>& entries);
+                                       const std::vector<ZipEntry>& entries, int helpers = -1);
 
 }  // namespace tarvek::exporting
