@@ -1,7 +1,7 @@
 // Export speed at N = 1000: the lattice table (1002001 rows) as CSV to a file, and the whole zip
 // archive (the run's two ROC figures as PNG at the window's canvas size, 695 x 600 pixels, and the
-// five tables as CSV, Deflate). Goals on the project machine: CSV under 0.25 s, archive under
-// 1.0 s; "bytes" counts what reaches the disk.
+// five tables as CSV, Deflate). Goals on the project machine: CSV under 0.25 s, archive at most
+// 1.5 times the CSV (it deflates on every core); "bytes" counts what reaches the disk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

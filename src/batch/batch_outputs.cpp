@@ -68,7 +68,7 @@ plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, in
   return figures;
 }
 
-WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request) {
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers) {
   WriteReport report;
   const engine::RunResults& r = *outcome.results;
   const app::AnalysisState& s = outcome.state;
@@ -113,7 +113,8 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
     }
     attempt(report, archive, [&] {
       exporting::save_zip_archive(
-          chosen, exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf));
+          chosen, exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf),
+          max_helpers);
     });
   }
   return report;

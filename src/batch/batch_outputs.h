@@ -29,7 +29,9 @@ plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, in
 // without an extension gets ".zip".
 std::filesystem::path zip_choice(const std::filesystem::path& given);
 
-// Writes what `request` asks for; the outcome must be computed.
-WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request);
+// Writes what `request` asks for; the outcome must be computed. The archive
+// is packed on at most `max_helpers` helper threads besides the calling one
+// (negative: one per further hardware thread).
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers = -1);
 
 }  // namespace tarvek::batch

@@ -42,7 +42,7 @@ RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   try {
     const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
     WriteReport report;
-    if (outcome.computed()) report = write_outputs(outcome, row.output);
+    if (outcome.computed()) report = write_outputs(outcome, row.output, max_lattice_helpers);
     Summary summary = make_summary(outcome, report);
     summary.row = row.row;
     return {std::move(summary), message_lines(outcome, report, where)};

@@ -11,9 +11,6 @@ namespace tarvek::exporting {
 
 namespace {
 
-// Deflate looks back at most this far; priming with more gains nothing.
-constexpr std::size_t window_size = 32 * 1024;
-
 // A raw stream (no zlib header or trailer) with the default window and memory.
 constexpr int raw_window_bits = -15;
 constexpr int memory_level = 8;
@@ -48,25 +45,15 @@ Bytef* scratch(std::size_t size) {
 
 }  // namespace
 
-std::size_t deflate_piece_count(std::size_t size, std::size_t piece_size) {
-  return std::max<std::size_t>(1, (size + piece_size - 1) / piece_size);
-}
-
-DeflatedPiece deflate_piece(std::string_view data, std::size_t index, int level, std::size_t piece_size) {
-  const std::size_t begin = index * piece_size;
-  if (begin > data.size() || (begin == data.size() && begin > 0))
-    throw std::out_of_range("deflate piece " + std::to_string(index) + " lies beyond the data");
-  const std::string_view input = data.substr(begin, piece_size);
-  const bool last = begin + input.size() == data.size();
-
+DeflatedPiece deflate_piece(std::string_view before, std::string_view input, bool last, int level) {
   DeflatedPiece piece;
   piece.size = input.size();
   piece.crc = static_cast<std::uint32_t>(crc32(0L, as_bytes(input.data()), as_uint(input.size())));
 
   Deflater d(level);
-  if (begin > 0) {
-    const std::size_t primed = std::min(begin, window_size);
-    const int rc = deflateSetDictionary(&d.stream, as_bytes(data.data() + begin - primed), as_uint(primed));
+  if (!before.empty()) {
+    const std::string_view primed = before.substr(before.size() - std::min(before.size(), deflate_window));
+    const int rc = deflateSetDictionary(&d.stream, as_bytes(primed.data()), as_uint(primed.size()));
     if (rc != Z_OK) throw std::runtime_error(std::string("cannot prime the deflater: ") + zError(rc));
   }
   // The bound covers a finished stream; a sync flush adds at most its empty
@@ -86,10 +73,8 @@ DeflatedPiece deflate_piece(std::string_view data, std::size_t index, int level,
   return piece;
 }
 
-std::uint32_t joined_crc(const std::vector<DeflatedPiece>& pieces) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (const DeflatedPiece& p : pieces) crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.size));
-  return static_cast<std::uint32_t>(crc);
+std::uint32_t crc_then(std::uint32_t a, std::uint32_t b, std::size_t b_size) {
+  return static_cast<std::uint32_t>(crc32_combine(a, b, static_cast<z_off_t>(b_size)));
 }
 
 }  // namespace tarvek::exporting

@@ -8,13 +8,15 @@ namespace {
 
 // The bytes figure::save writes for a PNG file: the registry's own writer.
 ZipEntry figure_entry(const figure::Figure& figure, const std::string& name) {
-  return {name + ".png", [&figure, file = name + ".png"] {
-            return std::move(figure::find_export_format("png")->write(figure, file).front().bytes);
+  return {name + ".png", [&figure, file = name + ".png"](const ByteSink& sink) {
+            sink(figure::find_export_format("png")->write(figure, file).front().bytes);
           }};
 }
 
+// Handed on piece by piece: the lattice table is never held whole.
 ZipEntry table_entry(const engine::ResultTable& table, LineEnd line_end) {
-  return {table.name + ".csv", [&table, line_end] { return csv_text(table, line_end); }};
+  return {table.name + ".csv",
+          [&table, line_end](const ByteSink& sink) { write_csv_pieces(table, line_end, sink); }};
 }
 
 }  // namespace

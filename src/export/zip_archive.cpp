@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <string_view>
 #include <system_error>
 
-#include "export/task_pool.h"
 #include "export/zip_packing.h"
 #include "files/atomic_file.h"
 
@@ -18,6 +19,9 @@ namespace tarvek::exporting {
 namespace {
 
 namespace fs = std::filesystem;
+
+// One helper per further hardware thread.
+int default_helpers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1; }
 
 std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
 
@@ -34,6 +38,7 @@ std::size_t cut_four_characters(std::string_view name) {
 }
 
 void check_entries(const std::vector<ZipEntry>& entries) {
+  if (entries.empty()) throw std::invalid_argument("a zip archive needs at least one entry");
   std::set<std::string> seen;
   for (const ZipEntry& e : entries) {
     if (e.name.empty() || e.name == "." || e.name == ".." ||
@@ -41,7 +46,7 @@ void check_entries(const std::vector<ZipEntry>& entries) {
       throw std::invalid_argument("zip entry name \"" + e.name + "\" is not a plain file name");
     if (!seen.insert(e.name).second)
       throw std::invalid_argument("zip entry name \"" + e.name + "\" is given twice");
-    if (!e.make) throw std::invalid_argument("zip entry \"" + e.name + "\" has no maker");
+    if (!e.write) throw std::invalid_argument("zip entry \"" + e.name + "\" has no writer");
   }
 }
 
@@ -116,8 +121,9 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
     return "its work folder " + in_quotes(layout.work_folder) + " has been removed.";
   };
   try {
-    files::write_file(layout.archive,
-                      pack_entries(entries, layout.work_folder, helpers < 0 ? default_helpers() : helpers));
+    files::AtomicFile archive(layout.archive);
+    pack_entries(entries, layout.work_folder, archive, helpers < 0 ? default_helpers() : helpers);
+    archive.commit();
   } catch (const std::exception& e) {
     const std::string status = discard();
     throw ZipError("Cannot save the archive " + in_quotes(layout.archive) + ": " + e.what() +

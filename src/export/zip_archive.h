@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvek::exporting {
@@ -17,11 +18,15 @@ class ZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Receives an entry's bytes, in pieces of any size, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
 struct ZipEntry {
-  std::string name;  // file name in the work folder and in the archive: no folder part
-  // Makes the entry's bytes; throws on failure. Entries are made side by
-  // side on several threads, so a maker must not touch another's data.
-  std::function<std::string()> make;
+  std::string name;  // file name of the entry at the archive's root: no folder part
+  // Hands the entry's bytes to the sink; throws on failure. Entries are
+  // written side by side on several threads, so a writer must not touch
+  // another's data.
+  std::function<void(const ByteSink& sink)> write;
 };
 
 struct ZipLayout {
@@ -38,18 +43,18 @@ struct ZipLayout {
 ZipLayout zip_layout(const std::filesystem::path& chosen);
 
 // Creates the work folder of `chosen` (and any missing folders above it),
-// makes every entry and writes it there as a file, packs them into the
-// archive, each compressed with Deflate, writes the archive atomically
-// (replacing an earlier file of that name only when complete) and removes
-// the work folder. Returns the archive's path. The entries are made and
-// deflated on the calling thread and `helpers` helper threads (negative: one
-// per further hardware thread).
+// packs the entries into the archive, each compressed with Deflate, writes
+// the archive atomically (replacing an earlier file of that name only when
+// complete) and removes the work folder. Returns the archive's path. The
+// entries are written and deflated on the calling thread and `helpers`
+// helper threads (negative: one per further hardware thread); their bytes
+// go from memory into the archive, never through files of the work folder.
 //
 // Throws ZipError, having written nothing, when the work folder already
 // exists; and, having removed the work folder, the folders it created and any
 // partial archive, when an entry, the packing or the archive's write fails.
-// Throws std::invalid_argument for entry names that are empty, repeated or
-// hold a folder part.
+// Throws std::invalid_argument for no entries at all, and for entry names
+// that are empty, repeated or hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
                                        const std::vector<ZipEntry>& entries, int helpers = -1);
 

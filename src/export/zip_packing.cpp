@@ -5,16 +5,21 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "export/deflate_pieces.h"
-#include "export/task_pool.h"
 
 namespace tarvek::exporting {
 
@@ -24,17 +29,13 @@ namespace fs = std::filesystem;
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
+// A mebibyte: priming and flushing cost under 1 % in size, and the lattice
+// table of N = 1000 (33 MB) splits evenly between threads.
+constexpr std::size_t piece_size = std::size_t{1} << 20;
+
 // Bits 1 and 2 of an entry's flags: "fast" Deflate, as level 1 is recorded.
 constexpr zip_uint16_t fast_deflate_flags = 2 << 1;
 constexpr zip_uint16_t deflate_flags_mask = 3 << 1;
-
-struct MadeEntry {
-  std::string bytes;  // given back once deflated and written
-  std::size_t size = 0;
-  std::vector<DeflatedPiece> pieces;
-  std::uint32_t crc = 0;
-  zip_uint64_t compressed_size = 0;
-};
 
 // The mode a plain create gives a file in `folder` under the current umask,
 // as the archive records it: learnt from an empty file made and removed
@@ -53,55 +54,208 @@ mode_t plain_file_mode(const fs::path& folder, const std::string& name) {
   return st.st_mode;
 }
 
-// Runs `step` for the entry `name`; its failure names the entry.
-template <typename Step>
-void for_entry(const std::string& name, Step&& step) {
-  try {
-    step();
-  } catch (const std::bad_alloc&) {
-    throw std::runtime_error(in_quotes(name) + ": not enough memory");
-  } catch (const std::exception& e) {
-    throw std::runtime_error(in_quotes(name) + ": " + e.what());
+// One entry's pieces in order; a deque keeps the earlier pieces in place
+// while threads fill them and later ones are added.
+struct PackedEntry {
+  std::deque<DeflatedPiece> pieces;
+  std::uint64_t size = 0, compressed_size = 0;
+  std::uint32_t crc = 0;
+};
+
+// The memory of one piece: room for the window before it, then the piece.
+struct Block {
+  std::unique_ptr<char[]> memory;
+  std::size_t before = 0;  // window bytes in use, just in front of the piece
+  std::size_t size = 0;    // piece bytes
+
+  char* piece() const { return memory.get() + deflate_window; }
+  std::string_view window() const { return {piece() - before, before}; }
+};
+
+// Makes the entries on the calling thread and the helpers: a thread takes a
+// waiting piece to deflate first, else the next entry to make. An entry's
+// writer hands its bytes on piece by piece; while too many pieces wait, it
+// deflates them itself, so memory stays bounded.
+class Packer {
+ public:
+  Packer(const std::vector<ZipEntry>& entries, int helpers)
+      : entries_(entries), packed_(entries.size()), threads_(1 + std::max(helpers, 0)),
+        max_waiting_(static_cast<std::size_t>(threads_) + 2) {}
+
+  std::vector<PackedEntry> run() {
+    std::vector<std::thread> helpers;
+    try {
+      for (int h = 1; h < threads_; ++h) helpers.emplace_back([this] { work(); });
+    } catch (...) {
+      // No thread to be had: the caller and the threads that did start share the work.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (failure_) std::rethrow_exception(failure_);
+    for (PackedEntry& p : packed_) {
+      p.crc = joined_crc(p.pieces);
+      for (const DeflatedPiece& d : p.pieces) {
+        p.size += d.size;
+        p.compressed_size += d.bytes.size();
+      }
+    }
+    return std::move(packed_);
   }
-}
 
-// Every entry made, then its pieces deflated, on the calling thread and the
-// helpers.
-std::vector<MadeEntry> make_entries(const std::vector<ZipEntry>& entries, int helpers) {
-  std::vector<MadeEntry> made(entries.size());
-  run_tasks(static_cast<int>(entries.size()), helpers, [&](int i) {
-    const auto k = static_cast<std::size_t>(i);
-    for_entry(entries[k].name, [&] { made[k].bytes = entries[k].make(); });
-  });
+  // Called by an entry's writer, on the thread that makes the entry.
+  void submit(std::size_t entry, Block&& block, bool last) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (failure_) throw Stopped();
+    DeflatedPiece* slot = &packed_[entry].pieces.emplace_back();
+    jobs_.push_back({entry, std::move(block), last, slot});
+    cv_.notify_one();
+    while (jobs_.size() > max_waiting_ && !failure_) deflate_one(lock);
+  }
 
-  struct Task {
-    std::size_t entry, piece;
+  Block take_block() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        Block b = std::move(spare_.back());
+        spare_.pop_back();
+        b.before = b.size = 0;
+        return b;
+      }
+    }
+    return Block{std::unique_ptr<char[]>(new char[deflate_window + piece_size]), 0, 0};
+  }
+
+ private:
+  // Thrown into a writer once another thread has failed: it stops making.
+  struct Stopped {};
+
+  struct Job {
+    std::size_t entry;
+    Block block;
+    bool last;
+    DeflatedPiece* slot;
   };
-  std::vector<Task> tasks;
-  for (std::size_t e = 0; e < made.size(); ++e) {
-    const std::size_t count = deflate_piece_count(made[e].bytes.size());
-    made[e].pieces.resize(count);
-    for (std::size_t p = 0; p < count; ++p) tasks.push_back({e, p});
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (failure_) return;
+      if (!jobs_.empty()) {
+        deflate_one(lock);
+      } else if (next_entry_ < entries_.size()) {
+        make_one(lock);
+      } else if (busy_ == 0) {
+        cv_.notify_all();
+        return;
+      } else {
+        cv_.wait(lock);
+      }
+    }
   }
-  run_tasks(static_cast<int>(tasks.size()), helpers, [&](int i) {
-    const Task& t = tasks[static_cast<std::size_t>(i)];
-    MadeEntry& m = made[t.entry];
-    for_entry(entries[t.entry].name, [&] { m.pieces[t.piece] = deflate_piece(m.bytes, t.piece, zip_deflate_level); });
-  });
-  for (MadeEntry& m : made) {
-    m.size = m.bytes.size();
-    std::string().swap(m.bytes);
-    m.crc = joined_crc(m.pieces);
-    for (const DeflatedPiece& p : m.pieces) m.compressed_size += p.bytes.size();
+
+  // With the lock held on entry and on return; runs unlocked.
+  void deflate_one(std::unique_lock<std::mutex>& lock) {
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++busy_;
+    lock.unlock();
+    std::exception_ptr failed;
+    try {
+      *job.slot = deflate_piece(job.block.window(), {job.block.piece(), job.block.size}, job.last, zip_deflate_level);
+    } catch (...) {
+      failed = named_failure(job.entry);
+    }
+    lock.lock();
+    --busy_;
+    spare_.push_back(std::move(job.block));
+    if (failed && !failure_) failure_ = failed;
+    cv_.notify_all();
   }
-  return made;
+
+  void make_one(std::unique_lock<std::mutex>& lock);
+
+  std::exception_ptr named_failure(std::size_t entry) {
+    const std::string& name = entries_[entry].name;
+    try {
+      throw;
+    } catch (const Stopped&) {
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      return std::make_exception_ptr(std::runtime_error(in_quotes(name) + ": not enough memory"));
+    } catch (const std::exception& e) {
+      return std::make_exception_ptr(std::runtime_error(in_quotes(name) + ": " + e.what()));
+    } catch (...) {
+      return std::current_exception();
+    }
+  }
+
+  const std::vector<ZipEntry>& entries_;
+  std::vector<PackedEntry> packed_;
+  const int threads_;
+  const std::size_t max_waiting_;
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Job> jobs_;
+  std::vector<Block> spare_;
+  std::size_t next_entry_ = 0;
+  int busy_ = 0;  // threads making an entry or deflating a piece
+  std::exception_ptr failure_;
+};
+
+// An entry's bytes gathered into pieces; a full piece is handed on only when
+// more bytes follow, so the last one is known to be last.
+class PieceWriter {
+ public:
+  PieceWriter(Packer& packer, std::size_t entry) : packer_(packer), entry_(entry), block_(packer.take_block()) {}
+
+  void add(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (block_.size == piece_size) {
+        Block next = packer_.take_block();
+        next.before = deflate_window;
+        std::memcpy(next.piece() - deflate_window, block_.piece() + piece_size - deflate_window, deflate_window);
+        packer_.submit(entry_, std::move(block_), false);
+        block_ = std::move(next);
+      }
+      const std::size_t n = std::min(bytes.size(), piece_size - block_.size);
+      std::memcpy(block_.piece() + block_.size, bytes.data(), n);
+      block_.size += n;
+      bytes.remove_prefix(n);
+    }
+  }
+
+  void finish() { packer_.submit(entry_, std::move(block_), true); }
+
+ private:
+  Packer& packer_;
+  const std::size_t entry_;
+  Block block_;
+};
+
+void Packer::make_one(std::unique_lock<std::mutex>& lock) {
+  const std::size_t entry = next_entry_++;
+  ++busy_;
+  lock.unlock();
+  std::exception_ptr failed;
+  try {
+    PieceWriter writer(*this, entry);
+    entries_[entry].write([&writer](std::string_view bytes) { writer.add(bytes); });
+    writer.finish();
+  } catch (...) {
+    failed = named_failure(entry);
+  }
+  lock.lock();
+  --busy_;
+  if (failed && !failure_) failure_ = failed;
+  cv_.notify_all();
 }
 
 // A libzip source of an entry deflated already: its stat names Deflate, so
-// libzip copies the bytes instead of compressing them again.
+// libzip copies the pieces instead of compressing them again.
 class DeflatedSource {
  public:
-  DeflatedSource(const MadeEntry& entry, std::time_t mtime, mode_t mode) : entry_(entry), mtime_(mtime), mode_(mode) {
+  DeflatedSource(const PackedEntry& entry, std::time_t mtime, mode_t mode) : entry_(entry), mtime_(mtime), mode_(mode) {
     zip_error_init(&error_);
   }
   ~DeflatedSource() { zip_error_fini(&error_); }
@@ -170,11 +324,81 @@ class DeflatedSource {
     return static_cast<zip_int64_t>(done);
   }
 
-  const MadeEntry& entry_;
+  const PackedEntry& entry_;
   const std::time_t mtime_;
   const mode_t mode_;
   zip_error_t error_;
   std::size_t piece_ = 0, offset_ = 0;
+};
+
+// The archive's file as libzip's target: libzip writes in order and goes
+// back only to fill in each entry's header, so its bytes go straight into
+// the temporary file, never through memory of their own.
+class FileTarget {
+ public:
+  explicit FileTarget(files::AtomicFile& file) : file_(file) { zip_error_init(&error_); }
+  ~FileTarget() { zip_error_fini(&error_); }
+  FileTarget(const FileTarget&) = delete;
+  FileTarget& operator=(const FileTarget&) = delete;
+
+  static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    return static_cast<FileTarget*>(self)->handle(data, len, cmd);
+  }
+
+  // The file's own error, once a write failed.
+  const std::exception_ptr& failure() const { return failure_; }
+
+ private:
+  zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
+        if (st == nullptr) return -1;
+        st->size = end_;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(*st);
+      }
+      // Opened with ZIP_TRUNCATE, the archive never reads its target.
+      case ZIP_SOURCE_OPEN: return 0;
+      case ZIP_SOURCE_READ: return 0;
+      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_SEEK: return 0;
+      case ZIP_SOURCE_TELL: return 0;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        position_ = end_ = 0;
+        return 0;
+      case ZIP_SOURCE_WRITE:
+        try {
+          file_.write_at(position_, {static_cast<const char*>(data), static_cast<std::size_t>(len)});
+        } catch (const files::FileError& e) {
+          failure_ = std::current_exception();
+          zip_error_set(&error_, ZIP_ER_WRITE, 0);
+          return -1;
+        }
+        position_ += len;
+        end_ = std::max(end_, position_);
+        return static_cast<zip_int64_t>(len);
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t to = zip_source_seek_compute_offset(position_, end_, data, len, &error_);
+        if (to < 0) return -1;
+        position_ = static_cast<zip_uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(position_);
+      case ZIP_SOURCE_COMMIT_WRITE: return 0;   // the caller commits the file
+      case ZIP_SOURCE_ROLLBACK_WRITE: return 0;  // an uncommitted file removes itself
+      case ZIP_SOURCE_REMOVE: return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
+      case ZIP_SOURCE_FREE: return 0;  // owned by pack_entries
+      default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+  }
+
+  files::AtomicFile& file_;
+  zip_error_t error_;
+  zip_uint64_t position_ = 0, end_ = 0;
+  std::exception_ptr failure_;
 };
 
 struct ZipCloser {
@@ -199,11 +423,11 @@ struct ZipErrorText {
   throw std::runtime_error(what + ": " + zip_error_strerror(error));
 }
 
-void add_entry(zip_t* archive, const std::string& name, const MadeEntry& entry, DeflatedSource& deflated) {
+void add_entry(zip_t* archive, const std::string& name, const PackedEntry& entry, DeflatedSource& deflated) {
   ZipErrorText error;
-  // An empty entry is stored as libzip stores it, having nothing to deflate.
+  // An empty entry is left to libzip, which has nothing to copy.
   SourcePtr source(entry.size == 0 ? zip_source_buffer_create(nullptr, 0, 0, &error.error)
-                                       : zip_source_function_create(DeflatedSource::callback, &deflated, &error.error));
+                                   : zip_source_function_create(DeflatedSource::callback, &deflated, &error.error));
   if (!source) pack_fail("cannot add " + in_quotes(name), &error.error);
   const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
   if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
@@ -213,47 +437,30 @@ void add_entry(zip_t* archive, const std::string& name, const MadeEntry& entry, 
     pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));
 }
 
-std::string read_all(zip_source_t* source) {
-  if (zip_source_open(source) != 0) pack_fail("cannot read the packed archive", zip_source_error(source));
-  std::string bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0) bytes.reserve(st.size);
-  char chunk[1 << 16];
-  for (;;) {
-    const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
-    if (n < 0) {
-      const std::string reason = zip_error_strerror(zip_source_error(source));
-      zip_source_close(source);
-      throw std::runtime_error("cannot read the packed archive: " + reason);
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  zip_source_close(source);
-  return bytes;
-}
-
 }  // namespace
 
-std::string pack_entries(const std::vector<ZipEntry>& entries, const fs::path& work_folder, int helpers) {
-  const mode_t mode = entries.empty() ? 0 : plain_file_mode(work_folder, entries.front().name);
-  const std::vector<MadeEntry> made = make_entries(entries, helpers);
+void pack_entries(const std::vector<ZipEntry>& entries, const fs::path& work_folder, files::AtomicFile& file,
+                  int helpers) {
+  if (entries.empty()) throw std::invalid_argument("a zip archive needs at least one entry");
+  const mode_t mode = plain_file_mode(work_folder, entries.front().name);
+  const std::vector<PackedEntry> packed = Packer(entries, helpers).run();
   const std::time_t now = std::time(nullptr);
   std::vector<std::unique_ptr<DeflatedSource>> sources;
-  for (const MadeEntry& m : made) sources.push_back(std::make_unique<DeflatedSource>(m, now, mode));
+  for (const PackedEntry& p : packed) sources.push_back(std::make_unique<DeflatedSource>(p, now, mode));
 
-  // Packed in memory so that the archive reaches the disk through one atomic write.
+  FileTarget target(file);
   ZipErrorText error;
-  SourcePtr buffer(zip_source_buffer_create(nullptr, 0, 0, &error.error));
-  if (!buffer) pack_fail("cannot start the archive", &error.error);
-  ZipPtr archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error.error));
+  SourcePtr target_source(zip_source_function_create(FileTarget::callback, &target, &error.error));
+  if (!target_source) pack_fail("cannot start the archive", &error.error);
+  ZipPtr archive(zip_open_from_source(target_source.get(), ZIP_TRUNCATE, &error.error));
   if (!archive) pack_fail("cannot start the archive", &error.error);
-  zip_source_keep(buffer.get());  // the archive frees its source when it goes; the bytes must stay
-  for (std::size_t i = 0; i < entries.size(); ++i) add_entry(archive.get(), entries[i].name, made[i], *sources[i]);
-  if (zip_close(archive.get()) != 0) pack_fail("cannot pack the archive", zip_get_error(archive.get()));
+  target_source.release();  // the archive owns it now
+  for (std::size_t i = 0; i < entries.size(); ++i) add_entry(archive.get(), entries[i].name, packed[i], *sources[i]);
+  if (zip_close(archive.get()) != 0) {
+    if (target.failure()) std::rethrow_exception(target.failure());
+    pack_fail("cannot pack the archive", zip_get_error(archive.get()));
+  }
   archive.release();  // closed and freed by zip_close
-  return read_all(buffer.get());
 }
 
 }  // namespace tarvek::exporting

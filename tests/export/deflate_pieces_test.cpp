@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ std::string inflate_joined(const std::vector<DeflatedPiece>& pieces, std::size_t
   return out;
 }
 
+// `data` cut into pieces of `piece` bytes (at least one), each primed with
+// everything before it, made last to first as threads may make them.
+std::vector<DeflatedPiece> deflate_in_pieces(const std::string& data, std::size_t piece) {
+  const std::size_t count = std::max<std::size_t>(1, (data.size() + piece - 1) / piece);
+  std::vector<DeflatedPiece> pieces(count);
+  const std::string_view all(data);
+  for (std::size_t k = count; k-- > 0;)
+    pieces[k] = deflate_piece(all.substr(0, k * piece), all.substr(k * piece, piece), k + 1 == count, 1);
+  return pieces;
+}
+
 std::string sample(const std::string& kind, std::size_t size) {
   std::mt19937 rng(11);
   std::string s;
@@ -47,12 +60,7 @@ TEST(DeflatePieces, JoinedPiecesInflateToTheInputAtEveryBoundary) {
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, piece - 1, piece, piece + 1, 3 * piece + 17, 40 * piece}) {
       SCOPED_TRACE(std::string(kind) + " " + std::to_string(size));
       const std::string data = sample(kind, size);
-      const std::size_t count = deflate_piece_count(size, piece);
-      EXPECT_EQ(count, size == 0 ? 1 : (size + piece - 1) / piece);
-      std::vector<DeflatedPiece> pieces;
-      // Made out of order, as threads may make them.
-      pieces.resize(count);
-      for (std::size_t k = count; k-- > 0;) pieces[k] = deflate_piece(data, k, 1, piece);
+      const std::vector<DeflatedPiece> pieces = deflate_in_pieces(data, piece);
       EXPECT_TRUE(inflate_joined(pieces, size) == data);
       const uLong whole = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
                                 static_cast<uInt>(data.size()));
@@ -67,15 +75,9 @@ TEST(DeflatePieces, PrimingKeepsTheSizeCloseToOneStream) {
   constexpr std::size_t piece = 64 * 1024;
   const std::string data = sample("text", 32 * piece);
   std::size_t pieces_size = 0;
-  for (std::size_t k = 0; k < deflate_piece_count(data.size(), piece); ++k)
-    pieces_size += deflate_piece(data, k, 1, piece).bytes.size();
-  const std::size_t one_stream = deflate_piece(data, 0, 1, data.size()).bytes.size();
+  for (const DeflatedPiece& p : deflate_in_pieces(data, piece)) pieces_size += p.bytes.size();
+  const std::size_t one_stream = deflate_piece({}, data, true, 1).bytes.size();
   EXPECT_LT(static_cast<double>(pieces_size), 1.02 * static_cast<double>(one_stream));
-}
-
-TEST(DeflatePieces, APieceBeyondTheDataIsRefused) {
-  EXPECT_THROW(deflate_piece("abc", 1, 1, 4096), std::out_of_range);
-  EXPECT_THROW(deflate_piece(std::string(4096, 'a'), 1, 1, 4096), std::out_of_range);
 }
 
 }  // namespace

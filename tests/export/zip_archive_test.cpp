@@ -31,7 +31,7 @@ using testing::read_zip;
 using ReadEntry = testing::ZipEntry;
 
 ZipEntry text_entry(const std::string& name, const std::string& text) {
-  return {name, [text] { return text; }};
+  return {name, [text](const ByteSink& sink) { sink(text); }};
 }
 
 class ZipArchiveTest : public tarvek::testing::TempFolder {
@@ -90,9 +90,9 @@ TEST_F(ZipArchiveTest, ResultsArchiveHoldsTheSevenDirectSavesDeflatedAtItsRoot) 
 
 TEST_F(ZipArchiveTest, WorkFolderBesideTheArchiveAndRemovedAfterwards) {
   bool folder_while_made = false;
-  const std::vector<ZipEntry> entries = {{"a.txt", [&] {
+  const std::vector<ZipEntry> entries = {{"a.txt", [&](const ByteSink& sink) {
                                             folder_while_made = fs::is_directory(dir_ / ".results");
-                                            return std::string("a");
+                                            sink("a");
                                           }}};
   EXPECT_EQ(save_zip_archive(dir_ / "results.tar", entries), dir_ / "results.zip");
   EXPECT_TRUE(folder_while_made);
@@ -114,8 +114,16 @@ TEST_F(ZipArchiveTest, LargeEntriesReadBackWholeOnAnyNumberOfThreads) {
   for (char& c : noise) c = static_cast<char>(rng());
   const std::map<std::string, std::string> contents = {
       {"text.csv", text}, {"noise.bin", noise}, {"empty.csv", ""}, {"one.csv", "1"}};
-  std::vector<ZipEntry> entries;
-  for (const auto& [name, bytes] : contents) entries.push_back(text_entry(name, bytes));
+  // The text is handed on in uneven bits, as a table writer does.
+  const std::vector<ZipEntry> entries = {
+      {"text.csv",
+       [&text](const ByteSink& sink) {
+         for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 7 % 70001 + 1)
+           sink(std::string_view(text).substr(at, step));
+       }},
+      text_entry("noise.bin", noise),
+      text_entry("empty.csv", ""),
+      text_entry("one.csv", "1")};
   std::uintmax_t first_size = 0;
   for (int helpers : {0, 1, 3}) {
     SCOPED_TRACE(helpers);
@@ -130,6 +138,28 @@ TEST_F(ZipArchiveTest, LargeEntriesReadBackWholeOnAnyNumberOfThreads) {
     if (first_size == 0) first_size = fs::file_size(archive);
     EXPECT_EQ(fs::file_size(archive), first_size);
     EXPECT_EQ(names_in(), std::set<std::string>{"big.zip"});
+  }
+}
+
+// A writer that fails while the pieces of another entry are being deflated
+// stops the save on every thread: its reason is reported, nothing is left.
+TEST_F(ZipArchiveTest, AWriterFailingAmongBusyThreadsStopsTheSave) {
+  const std::string text(std::size_t{6} << 20, 'x');
+  const std::vector<ZipEntry> entries = {text_entry("big.txt", text),
+                                         {"bad.csv", [](const ByteSink& sink) {
+                                            sink(std::string(std::size_t{3} << 20, 'y'));
+                                            throw std::runtime_error("the table broke");
+                                          }},
+                                         text_entry("after.txt", text)};
+  for (int helpers : {0, 3}) {
+    SCOPED_TRACE(helpers);
+    try {
+      save_zip_archive(dir_ / "r.zip", entries, helpers);
+      ADD_FAILURE() << "no error";
+    } catch (const ZipError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"bad.csv\": the table broke"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(names_in().empty());
   }
 }
 
@@ -172,9 +202,9 @@ TEST_F(ZipArchiveTest, ExistingWorkFolderStopsBeforeAnythingIsWritten) {
   write_text(dir_ / ".results" / "mine.txt", "keep me");
   write_text(dir_ / "results.zip", "earlier archive");
   int calls = 0;
-  const std::vector<ZipEntry> entries = {{"a.txt", [&calls] {
+  const std::vector<ZipEntry> entries = {{"a.txt", [&calls](const ByteSink& sink) {
                                             ++calls;
-                                            return std::string("a");
+                                            sink("a");
                                           }}};
   const std::string what = zip_error(dir_ / "results.zip", entries);
   EXPECT_NE(what.find("\"" + (dir_ / ".results").string() + "\" already exists"), std::string::npos) << what;
@@ -195,7 +225,7 @@ TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchi
   write_text(dir_ / "results.zip", "earlier archive");
   const std::vector<ZipEntry> entries = {
       text_entry("a.txt", "a"),
-      {"b.png", []() -> std::string { throw std::runtime_error("the figure broke"); }},
+      {"b.png", [](const ByteSink&) { throw std::runtime_error("the figure broke"); }},
       text_entry("c.txt", "c")};
   const std::string what = zip_error(dir_ / "results.zip", entries);
   EXPECT_NE(what.find("\"" + (dir_ / "results.zip").string() + "\""), std::string::npos) << what;
@@ -206,7 +236,7 @@ TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchi
 
   // An entry without memory to be made names itself and the reason.
   const std::string memory =
-      zip_error(dir_ / "results.zip", {{"a.txt", []() -> std::string { throw std::bad_alloc(); }}});
+      zip_error(dir_ / "results.zip", {{"a.txt", [](const ByteSink&) { throw std::bad_alloc(); }}});
   EXPECT_NE(memory.find("\"a.txt\": not enough memory"), std::string::npos) << memory;
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
 }
@@ -223,7 +253,7 @@ TEST_F(ZipArchiveTest, MissingFoldersAreMadeAndTakenAwayAgainOnFailure) {
   EXPECT_EQ(save_zip_archive(dir_ / "a" / "b" / "r.zip", {text_entry("x.txt", "x")}), dir_ / "a" / "b" / "r.zip");
   EXPECT_EQ(names_in(dir_ / "a" / "b"), std::set<std::string>{"r.zip"});
 
-  zip_error(dir_ / "c" / "d" / "r.zip", {{"x.txt", []() -> std::string { throw std::runtime_error("no"); }}});
+  zip_error(dir_ / "c" / "d" / "r.zip", {{"x.txt", [](const ByteSink&) { throw std::runtime_error("no"); }}});
   EXPECT_EQ(names_in(), std::set<std::string>{"a"});
 }
 
@@ -254,6 +284,7 @@ TEST_F(ZipArchiveTest, FullDiskWhileWritingTheArchiveLeavesNoPartialArchive) {
 
 TEST_F(ZipArchiveTest, EntryNamesMustBePlainAndUnique) {
   const std::vector<std::vector<ZipEntry>> bad = {
+      {},
       {text_entry("", "x")},
       {text_entry("sub/a.txt", "x")},
       {text_entry("..", "x")},
