@@ -9,6 +9,7 @@
 #include "batch/manifest_run.h"
 #include "batch/messages.h"
 #include "batch/summary.h"
+#include "batch/summary_merge.h"
 
 namespace tarvek::batch {
 
@@ -39,6 +40,7 @@ int batch_main(int argc, const char* const* argv, const BatchStreams& s) {
   if (!parsed.options) return parsed.exit_status;
   const BatchOptions& o = *parsed.options;
   try {
+    if (!o.merge_summaries.empty()) return merge_summary_files(o.merge_summaries, o.output.out_dir, s.err);
     if (o.manifest) return run_manifest(o, s);
     return run_single(o, s);
   } catch (const std::exception& e) {

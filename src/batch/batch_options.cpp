@@ -7,6 +7,7 @@
 #include <charconv>
 #include <thread>
 
+#include "batch/option_groups.h"
 #include "figure/export_formats.h"
 
 namespace tarvek::batch {
@@ -128,12 +129,14 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->check(CLI::Range(1, max_jobs).description(""));
   app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
       ->type_name("FILE");
+  OptionGroups groups;
+  add_option_groups(app, groups);
 
   try {
     app.parse(argc, argv);
-    if (!manifest) {
-      if (!positives) throw CLI::RequiredError("--positives (or --manifest)");
-      if (!negatives) throw CLI::RequiredError("--negatives (or --manifest)");
+    if (!manifest && !groups.merging()) {
+      if (!positives && !groups.scores) throw CLI::RequiredError("--positives (or --scores, or --manifest)");
+      if (!negatives && !groups.scores) throw CLI::RequiredError("--negatives (or --scores, or --manifest)");
       if (summary) throw CLI::ValidationError("--summary", "needs --manifest");
     } else if (o.analysis.data == "-") {
       throw CLI::ValidationError("--data", "- (standard input) cannot serve the rows of a manifest");
@@ -152,6 +155,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   o.output.height_px = wh->second;
   if (manifest) o.manifest = *manifest;
   if (summary) o.summary = *summary;
+  try {
+    apply_option_groups(groups, app.count("--out") > 0, o);
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, app.exit(e, out, err) == 0 ? exit_ok : exit_input_failed};
+  }
   return {std::move(o), exit_ok};
 }
 

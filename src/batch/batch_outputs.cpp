@@ -8,10 +8,12 @@
 #include <optional>
 #include <system_error>
 
+#include "batch/roc_points.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
 #include "export/zip_archive.h"
+#include "files/atomic_file.h"
 #include "figure/save.h"
 
 namespace tarvek::batch {
@@ -76,6 +78,14 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   // Without its folder only the tables and figures are lost; the archive names its own path.
   const bool folder_ok = !needs_folder || make_folder(report, request.out_dir);
 
+  if (request.points_file && outcome.scored) {
+    const fs::path& file = *request.points_file;
+    attempt(report, file, [&] {
+      std::error_code ec;
+      if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+      files::write_file(file, points_file_text(s.raw_data.x, s.raw_data.y));
+    });
+  }
   if (request.tables && folder_ok) {
     for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1}) {
       const fs::path file = request.out_dir / (t->name + ".csv");

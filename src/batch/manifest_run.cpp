@@ -11,6 +11,7 @@
 #include "batch/batch_analysis.h"
 #include "batch/batch_outputs.h"
 #include "batch/manifest.h"
+#include "batch/manifest_shard.h"
 #include "batch/messages.h"
 #include "batch/summary.h"
 #include "batch/work_pool.h"
@@ -99,6 +100,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   std::vector<ManifestRow> rows;
   try {
     rows = read_manifest(*o.manifest, o);
+    if (o.shard) rows = rows_of_shard(std::move(rows), *o.shard);
   } catch (const ManifestError& e) {
     s.err << "tarvek-batch: error: " << e.what() << "\n";
     return exit_input_failed;
@@ -121,7 +123,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     status = std::max(status, r.summary.exit_status);
   }
 
-  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  const fs::path summary = o.summary ? *o.summary : default_summary_path(o.output.out_dir, o.shard);
   bool written = true;
   try {
     std::error_code ec;

@@ -1,0 +1,42 @@
+#include "batch/manifest_shard.h"
+
+#include <charconv>
+
+namespace tarvek::batch {
+
+namespace {
+
+constexpr int max_shards = 1'000'000;
+
+std::optional<int> whole(std::string_view s) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<Shard> parse_shard(const std::string& text) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const auto k = whole(std::string_view(text).substr(0, slash));
+  const auto n = whole(std::string_view(text).substr(slash + 1));
+  if (!k || !n || *n < 1 || *n > max_shards || *k < 1 || *k > *n) return std::nullopt;
+  return Shard{*k, *n};
+}
+
+std::vector<ManifestRow> rows_of_shard(std::vector<ManifestRow> rows, const Shard& shard) {
+  std::vector<ManifestRow> kept;
+  for (std::size_t i = static_cast<std::size_t>(shard.index - 1); i < rows.size();
+       i += static_cast<std::size_t>(shard.count))
+    kept.push_back(std::move(rows[i]));
+  return kept;
+}
+
+std::filesystem::path default_summary_path(const std::filesystem::path& out_dir, const std::optional<Shard>& shard) {
+  if (!shard) return out_dir / "summary.csv";
+  return out_dir / ("summary-" + std::to_string(shard->index) + "-of-" + std::to_string(shard->count) + ".csv");
+}
+
+}  // namespace tarvek::batch
