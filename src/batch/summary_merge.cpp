@@ -84,7 +84,8 @@ std::string merged_summary(const std::vector<SummaryText>& summaries) {
     std::string list;
     for (std::size_t i = 0; i < missing.size() && i < 5; ++i) list += (i ? ", " : "") + std::to_string(missing[i]);
     if (missing.size() > 5) list += ", ...";
-    throw MergeError("rows " + list + " are in none of the summaries; is a shard missing?");
+    throw MergeError((missing.size() == 1 ? "row " + list + " is" : "rows " + list + " are") +
+                     " in none of the summaries; is a shard missing?");
   }
   std::string out(header);
   for (const auto& [n, row] : rows) out += row.text;
