@@ -49,8 +49,15 @@ const char* description =
     "figures and archive as the application's Plot press and Save commands.";
 
 const char* footer =
+    "Examples:\n"
+    "  tarvek-batch -P 15 -Q 35 --tables --figures png,pdf --out results\n"
+    "  tarvek-batch --scores cases.csv --outcome disease --score marker --json --precise-tails\n"
+    "  tarvek-batch --manifest markers.csv --zip all --out runs --jobs 2\n"
+    "  tarvek-batch --manifest markers.csv --out runs --shard 3/8     (the third of eight processes)\n"
+    "  tarvek-batch --merge-summaries runs/summary-*-of-8.csv --out runs/summary.csv\n"
+    "\n"
     "Exit status: 0 when everything asked for was written; 1 when a file could not be written; "
-    "2 for a usage error, a critical input fault, a data file that cannot be read or an analysis "
+    "2 for a usage error, a critical input fault, a data or scores file that cannot be read or an analysis "
     "that cannot be computed.";
 
 }  // namespace
@@ -89,9 +96,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
     return std::string("tarvek-batch: error: ") + e.what() + "\nRun with --help for more information.\n";
   });
 
-  app.add_option("-P,--positives", positives, "Number of positive events P (required without --manifest)")
+  app.add_option("-P,--positives", positives, "Number of positive events P (required without --manifest or --scores)")
       ->type_name("COUNT");
-  app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest)")
+  app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest or --scores)")
       ->type_name("COUNT");
   app.add_option("-N,--resolution", o.analysis.resolution, "Lattice resolution N, from 0 to 1000")
       ->type_name("N")
@@ -122,12 +129,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_flag("--json", o.json, "Print a summary as JSON on standard output");
   app.add_option("--manifest", manifest,
-                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, out)")
+                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, out)")
       ->type_name("FILE");
   app.add_option("--jobs", o.jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
       ->type_name("JOBS")
       ->check(CLI::Range(1, max_jobs).description(""));
-  app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
+  app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv, or summary-K-of-N.csv for a shard)")
       ->type_name("FILE");
   OptionGroups groups;
   add_option_groups(app, groups);

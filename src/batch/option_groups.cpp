@@ -27,7 +27,7 @@ void add_option_groups(CLI::App& app, OptionGroups& g) {
       ->type_name("K/N");
   app.add_option("--merge-summaries", g.merge_summaries,
                  "Join the summaries of a manifest's shards into the file --out names, in manifest order")
-      ->type_name("FILE ...")
+      ->type_name("FILE")
       ->expected(1, -1);
 }
 
