@@ -209,6 +209,7 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   const fs::path folder = file.parent_path();
 
   std::vector<ManifestRow> rows;
+  rows.reserve(table.size());
   for (std::size_t i = 1; i < table.size(); ++i)
     rows.push_back(make_row(static_cast<int>(i), columns, table[i], folder, defaults));
   for (ManifestRow& r : rows) {

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 struct RowResult {
   Summary summary;
   std::string messages;
+  std::string csv = {};  // the summary's row, made on the worker: the caller only joins them
 };
 
 // The cores left to each analysis once `jobs` run side by side: with a job
@@ -110,7 +111,9 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
   const int helpers = lattice_helpers_per_job(o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
-    results[static_cast<std::size_t>(i)] = run_row(rows[static_cast<std::size_t>(i)], helpers);
+    RowResult& r = results[static_cast<std::size_t>(i)];
+    r = run_row(rows[static_cast<std::size_t>(i)], helpers);
+    r.csv = summary_csv_row(r.summary);
     progress.done_one();
   });
   progress.finish();
@@ -119,7 +122,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   std::string csv = summary_csv_header();
   for (const RowResult& r : results) {
     s.err << r.messages;
-    csv += summary_csv_row(r.summary);
+    csv += r.csv;
     status = std::max(status, r.summary.exit_status);
   }
 
