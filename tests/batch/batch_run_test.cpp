@@ -195,7 +195,7 @@ TEST_F(BatchProcess, ManifestRowOutOfMemoryFailsAlone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
 #endif
-  if (run_program({{"prlimit", "--version"}}) != 0) GTEST_SKIP() << "prlimit is not installed";
+  ASSERT_EQ(run_program({{"prlimit", "--version"}}), 0) << "prlimit (util-linux) is missing";
   write_text(dir_ / "m.csv", "P,Q,N,out\n15,35,5,a\n15,35,1000,b\n15,35,5,c\n");
   const int status = run_program({{"prlimit", "--as=47000000", TARVEK_BATCH_PATH, "--manifest",
                                    (dir_ / "m.csv").string(), "--jobs", "1", "--tables", "--out",
