@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <thread>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "export/zip_packing.h"
 #include "files/atomic_file.h"

@@ -1,7 +1,8 @@
-// Zip archive: several files written into a hidden work folder beside the archive, packed with
-// Deflate at the archive's root, and the work folder removed. Used by "Save all (.zip)" and the
-// command-line program. Guarantees: the archive appears whole or not at all; a failure removes the
-// work folder and throws ZipError saying what failed; an existing work folder is never touched.
+// Zip archive: several entries packed with Deflate at an archive's root, the save guarded by a
+// hidden work folder beside the archive that is made first and removed last. Used by "Save all
+// (.zip)" and the command-line program. Guarantees: the archive appears whole or not at all; a
+// failure removes the work folder and throws ZipError saying what failed; an existing work folder
+// is never touched.
 #pragma once
 
 #include <filesystem>
