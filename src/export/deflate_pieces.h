@@ -1,6 +1,7 @@
-// Deflate pieces: an entry's bytes cut into pieces that are deflated one by one, each primed with
-// the bytes before it and ended on a byte boundary, so that their outputs joined in order form one
-// raw Deflate stream. Used by the zip packing to spread a large entry over several threads.
+// Deflate pieces: an entry's bytes cut into pieces that are deflated one by one (ISA-L's igzip at
+// level 1), each primed with the bytes before it and ended on a byte boundary, so that their
+// outputs joined in order form one raw Deflate stream. Used by the zip packing to spread a large
+// entry over several threads.
 // Guarantees: inflating the joined stream gives the bytes back exactly; a piece's output depends on
 // its bytes and the bytes before it only, never on the thread that made it.
 #pragma once
@@ -23,11 +24,11 @@ struct DeflatedPiece {
   std::size_t size = 0;    // bytes of input
 };
 
-// Deflates `input` at `level` (1 to 9), primed with `before` (the end of the
-// bytes that precede it in the entry, at most deflate_window of them are
-// used). Only the `last` piece of an entry finishes the stream. Throws
-// std::runtime_error when zlib fails and std::bad_alloc without memory.
-DeflatedPiece deflate_piece(std::string_view before, std::string_view input, bool last, int level);
+// Deflates `input`, primed with `before` (the end of the bytes that precede
+// it in the entry; at most deflate_window of them are used). Only the `last`
+// piece of an entry finishes the stream. Throws std::runtime_error when the
+// deflater fails and std::bad_alloc without memory.
+DeflatedPiece deflate_piece(std::string_view before, std::string_view input, bool last);
 
 // The CRC-32 of the whole input from its pieces' CRCs, in order.
 template <class Pieces>

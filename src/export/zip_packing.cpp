@@ -161,7 +161,7 @@ class Packer {
     lock.unlock();
     std::exception_ptr failed;
     try {
-      *job.slot = deflate_piece(job.block.window(), {job.block.piece(), job.block.size}, job.last, zip_deflate_level);
+      *job.slot = deflate_piece(job.block.window(), {job.block.piece(), job.block.size}, job.last);
     } catch (...) {
       failed = named_failure(job.entry);
     }

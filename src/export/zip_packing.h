@@ -13,9 +13,8 @@
 
 namespace tarvek::exporting {
 
-// Deflate's quickest level: the lattice table of a fine run is tens of
-// megabytes of text, and level 1 packs it about 7 % larger than the default
-// level 6 in a fifth of the time (33 MB at N = 1000: 13.1 MB against 12.2 MB).
+// Deflate's quickest level, as the pieces are deflated; libzip uses it for
+// an empty entry, which it keeps to itself.
 inline constexpr int zip_deflate_level = 1;
 
 // Writes a zip archive holding `entries` (checked by the caller, at least

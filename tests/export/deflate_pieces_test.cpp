@@ -38,7 +38,7 @@ std::vector<DeflatedPiece> deflate_in_pieces(const std::string& data, std::size_
   std::vector<DeflatedPiece> pieces(count);
   const std::string_view all(data);
   for (std::size_t k = count; k-- > 0;)
-    pieces[k] = deflate_piece(all.substr(0, k * piece), all.substr(k * piece, piece), k + 1 == count, 1);
+    pieces[k] = deflate_piece(all.substr(0, k * piece), all.substr(k * piece, piece), k + 1 == count);
   return pieces;
 }
 
@@ -76,7 +76,7 @@ TEST(DeflatePieces, PrimingKeepsTheSizeCloseToOneStream) {
   const std::string data = sample("text", 32 * piece);
   std::size_t pieces_size = 0;
   for (const DeflatedPiece& p : deflate_in_pieces(data, piece)) pieces_size += p.bytes.size();
-  const std::size_t one_stream = deflate_piece({}, data, true, 1).bytes.size();
+  const std::size_t one_stream = deflate_piece({}, data, true).bytes.size();
   EXPECT_LT(static_cast<double>(pieces_size), 1.02 * static_cast<double>(one_stream));
 }
 
