@@ -1,6 +1,6 @@
 #include "batch/manifest_shard.h"
 
-#include <charconv>
+#include "batch/whole_number.h"
 
 namespace tarvek::batch {
 
@@ -8,21 +8,14 @@ namespace {
 
 constexpr int max_shards = 1'000'000;
 
-std::optional<int> whole(std::string_view s) {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 std::optional<Shard> parse_shard(const std::string& text) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return std::nullopt;
-  const auto k = whole(std::string_view(text).substr(0, slash));
-  const auto n = whole(std::string_view(text).substr(slash + 1));
-  if (!k || !n || *n < 1 || *n > max_shards || *k < 1 || *k > *n) return std::nullopt;
+  const auto k = read_whole_number(std::string_view(text).substr(0, slash), 1, max_shards);
+  const auto n = read_whole_number(std::string_view(text).substr(slash + 1), 1, max_shards);
+  if (!k || !n || *k > *n) return std::nullopt;
   return Shard{*k, *n};
 }
 

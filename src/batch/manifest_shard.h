@@ -13,7 +13,8 @@
 
 namespace tarvek::batch {
 
-// "K/N" with whole numbers 1 <= K <= N (N at most a million); nothing else.
+// "K/N" with whole numbers 1 <= K <= N (N at most a million), each read as
+// the other counts of the command line are; nothing else.
 std::optional<Shard> parse_shard(const std::string& text);
 
 // The rows whose index among the data rows (0 for the first) is K - 1 modulo N.

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "batch/csv_rows.h"
 #include "inputs/number_reading.h"
 
 namespace tarvek::batch {
@@ -36,6 +38,10 @@ struct ParserFree {
     delete p;
   }
 };
+
+// A line this long is no case: the bound also keeps a source without line
+// breaks (/dev/zero) from being read into memory whole.
+const std::string too_long = "is longer than " + std::to_string(max_csv_line_bytes >> 20) + " MiB; is it a scores file?";
 
 // Only the blank is trimmed from a cell: a tab may be the delimiter.
 int is_blank(unsigned char c) { return c == ' ' ? 1 : 0; }
@@ -80,6 +86,7 @@ class Reader {
       const std::size_t end = text.find('\n');
       const std::string_view piece = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
       text.remove_prefix(piece.size());
+      if (piece.size() > max_csv_line_bytes) fail_at(line_, too_long);
       std::string_view line = piece.substr(0, end == std::string_view::npos ? piece.size() : piece.size() - 1);
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (!in_csv_row && line.find_first_of("\"\r") == std::string_view::npos) {
@@ -87,11 +94,15 @@ class Reader {
         continue;
       }
       row_ended_ = false;
-      if (csv_parse(parser.get(), piece.data(), piece.size(), on_field, on_row, this) != piece.size())
+      const std::size_t used = csv_parse(parser.get(), piece.data(), piece.size(), on_field, on_row, this);
+      if (failure_) std::rethrow_exception(failure_);
+      if (used != piece.size())
         fail_at(line_, std::string("is not valid CSV (") + csv_strerror(csv_error(parser.get())) + ")");
       in_csv_row = !row_ended_ && trimmed(piece).size() > 0;
     }
-    if (csv_fini(parser.get(), on_field, on_row, this) != 0)
+    const int finished = csv_fini(parser.get(), on_field, on_row, this);
+    if (failure_) std::rethrow_exception(failure_);
+    if (finished != 0)
       fail_at(line_, std::string("is not valid CSV (") + csv_strerror(csv_error(parser.get())) + ")");
     if (!header_done_) fail_file("has no header line");
     if (scores_.events.empty() || scores_.non_events.empty()) {
@@ -105,12 +116,26 @@ class Reader {
   }
 
  private:
-  static void on_field(void* data, std::size_t size, void* self) {
-    static_cast<Reader*>(self)->field({data ? static_cast<const char*>(data) : "", data ? size : 0});
+  // No exception may cross libcsv's C frames: a failure is kept, the rest of
+  // the piece ignored, and the failure thrown once libcsv has returned.
+  static void on_field(void* data, std::size_t size, void* self) noexcept {
+    auto* r = static_cast<Reader*>(self);
+    if (r->failure_) return;
+    try {
+      r->field({data ? static_cast<const char*>(data) : "", data ? size : 0});
+    } catch (...) {
+      r->failure_ = std::current_exception();
+    }
   }
-  static void on_row(int, void* self) {
-    static_cast<Reader*>(self)->row_ended_ = true;
-    static_cast<Reader*>(self)->row();
+  static void on_row(int, void* self) noexcept {
+    auto* r = static_cast<Reader*>(self);
+    if (r->failure_) return;
+    r->row_ended_ = true;
+    try {
+      r->row();
+    } catch (...) {
+      r->failure_ = std::current_exception();
+    }
   }
 
   // libcsv's field lives only during the call: the cells kept are copied.
@@ -236,6 +261,7 @@ class Reader {
   std::size_t line_ = 0, row_line_ = 0, last_case_line_ = 0;
   char delimiter_ = ',';
   bool row_ended_ = false;
+  std::exception_ptr failure_;  // thrown inside a libcsv callback
   std::string_view outcome_, score_;  // cells of the current row
   std::string outcome_copy_, score_copy_;
   std::string other_;  // with --positive: the one value of a non-event
@@ -251,17 +277,26 @@ Scores read_scores(std::string_view text, const std::string& source, const Score
 namespace {
 
 // The whole stream: `expected` bytes (a regular file's size) at once, so a
-// large file is never moved, then whatever follows in blocks of a mebibyte.
+// large file is never moved, then whatever follows in blocks of a mebibyte,
+// stopping at a line beyond the bound.
 std::string read_all(std::istream& in, const std::string& source, std::size_t expected) {
   std::string text(expected, '\0');
   in.read(text.data(), static_cast<std::streamsize>(expected));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t last_break = text.rfind('\n');
+  std::size_t line_bytes = last_break == std::string::npos ? text.size() : text.size() - last_break - 1;
   constexpr std::size_t block = std::size_t{1} << 20;
   while (in && in.peek() != std::char_traits<char>::eof()) {
     const std::size_t had = text.size();
     text.resize(had + block);
     in.read(text.data() + had, static_cast<std::streamsize>(block));
     text.resize(had + static_cast<std::size_t>(in.gcount()));
+    const std::size_t brk = text.rfind('\n');
+    line_bytes = brk == std::string::npos || brk < had ? line_bytes + (text.size() - had) : text.size() - brk - 1;
+    if (line_bytes > max_csv_line_bytes) {
+      const auto line = std::count(text.begin(), text.end(), '\n') + 1;
+      throw ScoresError("scores file " + in_quotes(source) + ": line " + std::to_string(line) + " " + too_long);
+    }
   }
   if (in.bad()) throw ScoresError("scores file " + in_quotes(source) + ": cannot be read");
   return text;

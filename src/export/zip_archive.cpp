@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -62,7 +63,7 @@ struct MadeFolders {
 
 // Creates `folder` and the missing folders above it; an existing `folder`
 // is reported by its own message and left alone.
-MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
+MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, WorkFolderName naming) {
   MadeFolders made;
   std::vector<fs::path> missing;
   for (fs::path p = folder.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
@@ -79,6 +80,17 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
       throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create the folder " +
                      in_quotes(*it) + ": " + std::strerror(err));
     }
+  }
+  if (naming == WorkFolderName::unique) {
+    std::string name = folder.string() + ".XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {  // made 0700, as below
+      const int err = errno;
+      made.remove_empty();
+      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create its work folder " +
+                     in_quotes(name) + ": " + std::strerror(err));
+    }
+    made.folders.push_back(name);
+    return made;
   }
   // Only the command itself reads the work folder.
   if (::mkdir(folder.c_str(), 0700) != 0) {
@@ -107,10 +119,12 @@ ZipLayout zip_layout(const fs::path& chosen) {
   return {folder / ("." + base), folder / (base + ".zip")};
 }
 
-fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries, int helpers) {
+fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries, WorkFolderName naming,
+                          int helpers) {
   check_entries(entries);
-  const ZipLayout layout = zip_layout(chosen);
-  MadeFolders made = make_work_folder(layout.work_folder, layout.archive);
+  ZipLayout layout = zip_layout(chosen);
+  MadeFolders made = make_work_folder(layout.work_folder, layout.archive, naming);
+  layout.work_folder = made.folders.back();
   // Takes away what this call created; says whether the work folder went.
   auto discard = [&]() -> std::string {
     std::error_code ec;

@@ -43,6 +43,13 @@ struct ZipLayout {
 // "ab.zip". Throws ZipError when `chosen` names no file.
 ZipLayout zip_layout(const std::filesystem::path& chosen);
 
+// How the work folder is named. `beside`: as the window names it
+// (zip_layout's work folder), so that a folder of that name left behind stops
+// the save. `unique`: that name with a unique ending (".results.Ab12Cd",
+// made by mkdtemp), for a program that may run beside another or be killed
+// and must never find its name taken.
+enum class WorkFolderName { beside, unique };
+
 // Creates the work folder of `chosen` (and any missing folders above it),
 // packs the entries into the archive, each compressed with Deflate, writes
 // the archive atomically (replacing an earlier file of that name only when
@@ -57,6 +64,7 @@ ZipLayout zip_layout(const std::filesystem::path& chosen);
 // Throws std::invalid_argument for no entries at all, and for entry names
 // that are empty, repeated or hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
-                                       const std::vector<ZipEntry>& entries, int helpers = -1);
+                                       const std::vector<ZipEntry>& entries,
+                                       WorkFolderName naming = WorkFolderName::beside, int helpers = -1);
 
 }  // namespace tarvek::exporting

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "export/deflate_pieces.h"
+#include "files/source_date.h"
 
 namespace tarvek::exporting {
 
@@ -432,6 +433,10 @@ void add_entry(zip_t* archive, const std::string& name, const PackedEntry& entry
   const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
   if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
   source.release();  // the archive owns it now
+  // A source date replaces the time of writing, so equal inputs give equal archives.
+  if (const auto date = files::source_date();
+      date && zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), *date, 0) != 0)
+    pack_fail("cannot date " + in_quotes(name), zip_get_error(archive));
   if (entry.size == 0 &&
       zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level) != 0)
     pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@
 #include "figure/sample_figure.h"
 #include "figure/save.h"
 #include "support/file_size_limit.h"
+#include "support/source_date_env.h"
 #include "support/temp_folder.h"
 #include "support/zip_entries.h"
 
@@ -37,9 +39,10 @@ ZipEntry text_entry(const std::string& name, const std::string& text) {
 class ZipArchiveTest : public tarvek::testing::TempFolder {
  protected:
   // Runs save_zip_archive and returns the ZipError's text ("" when none).
-  std::string zip_error(const fs::path& chosen, const std::vector<ZipEntry>& entries) {
+  std::string zip_error(const fs::path& chosen, const std::vector<ZipEntry>& entries,
+                        WorkFolderName naming = WorkFolderName::beside) {
     try {
-      save_zip_archive(chosen, entries);
+      save_zip_archive(chosen, entries, naming);
     } catch (const ZipError& e) {
       return e.what();
     }
@@ -127,7 +130,7 @@ TEST_F(ZipArchiveTest, LargeEntriesReadBackWholeOnAnyNumberOfThreads) {
   std::uintmax_t first_size = 0;
   for (int helpers : {0, 1, 3}) {
     SCOPED_TRACE(helpers);
-    const fs::path archive = save_zip_archive(dir_ / "big.zip", entries, helpers);
+    const fs::path archive = save_zip_archive(dir_ / "big.zip", entries, WorkFolderName::beside, helpers);
     const std::map<std::string, ReadEntry> read = read_zip(archive);
     ASSERT_EQ(read.size(), contents.size());
     for (const auto& [name, bytes] : contents) {
@@ -154,7 +157,7 @@ TEST_F(ZipArchiveTest, AWriterFailingAmongBusyThreadsStopsTheSave) {
   for (int helpers : {0, 3}) {
     SCOPED_TRACE(helpers);
     try {
-      save_zip_archive(dir_ / "r.zip", entries, helpers);
+      save_zip_archive(dir_ / "r.zip", entries, WorkFolderName::beside, helpers);
       ADD_FAILURE() << "no error";
     } catch (const ZipError& e) {
       EXPECT_NE(std::string(e.what()).find("\"bad.csv\": the table broke"), std::string::npos) << e.what();
@@ -221,6 +224,37 @@ TEST_F(ZipArchiveTest, ExistingWorkFolderStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(names_in(), (std::set<std::string>{".results", "results.zip", ".other"}));
 }
 
+// A unique work folder is never taken: a folder left behind (by a killed
+// program, say) under either kind of name stops nothing and stays as it is.
+TEST_F(ZipArchiveTest, UniqueWorkFolderIsNeverTakenAndGoesAfterwards) {
+  fs::create_directory(dir_ / ".results");
+  fs::create_directory(dir_ / ".results.Ab12Cd");
+  write_text(dir_ / ".results" / "mine.txt", "keep me");
+  fs::path seen;  // the work folder, found while the entry is written
+  const std::vector<ZipEntry> entries = {{"a.txt", [&](const ByteSink& sink) {
+                                            for (const auto& e : fs::directory_iterator(dir_)) {
+                                              const std::string n = e.path().filename().string();
+                                              if (e.is_directory() && n.starts_with(".results.") && n != ".results.Ab12Cd")
+                                                seen = e.path();
+                                            }
+                                            sink("a");
+                                          }}};
+  EXPECT_EQ(save_zip_archive(dir_ / "results.zip", entries, WorkFolderName::unique), dir_ / "results.zip");
+  EXPECT_EQ(seen.parent_path(), dir_);
+  EXPECT_TRUE(seen.filename().string().starts_with(".results.")) << seen;
+  EXPECT_EQ(seen.filename().string().size(), std::string(".results.XXXXXX").size()) << seen;
+  EXPECT_EQ(read_zip(dir_ / "results.zip").at("a.txt").bytes, "a");
+  EXPECT_EQ(names_in(), (std::set<std::string>{".results", ".results.Ab12Cd", "results.zip"}));
+  EXPECT_EQ(read_all(dir_ / ".results" / "mine.txt"), "keep me");
+
+  // A failure takes the unique folder away as well.
+  const std::string what = zip_error(
+      dir_ / "results.zip", {{"b.png", [](const ByteSink&) { throw std::runtime_error("broke"); }}},
+      WorkFolderName::unique);
+  EXPECT_NE(what.find("has been removed"), std::string::npos) << what;
+  EXPECT_EQ(names_in(), (std::set<std::string>{".results", ".results.Ab12Cd", "results.zip"}));
+}
+
 TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchive) {
   write_text(dir_ / "results.zip", "earlier archive");
   const std::vector<ZipEntry> entries = {
@@ -280,6 +314,21 @@ TEST_F(ZipArchiveTest, FullDiskWhileWritingTheArchiveLeavesNoPartialArchive) {
   EXPECT_NE(what.find(std::strerror(EFBIG)), std::string::npos) << what;
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
   EXPECT_EQ(read_all(dir_ / "results.zip"), "earlier archive");
+}
+
+// A source date replaces the time of writing in every entry, so that equal
+// inputs give equal archives; without one the entries carry the time of writing.
+TEST_F(ZipArchiveTest, EntriesCarryTheSourceDateWhenOneIsSet) {
+  const std::vector<ZipEntry> entries = {text_entry("a.csv", "1"), text_entry("b.csv", "2")};
+  {
+    const tarvek::testing::SourceDateEnv date("1700000000");
+    save_zip_archive(dir_ / "dated.zip", entries);
+  }
+  for (const auto& [name, entry] : read_zip(dir_ / "dated.zip")) EXPECT_EQ(entry.mtime, 1700000000) << name;
+  const tarvek::testing::SourceDateEnv no_date(nullptr);
+  const std::time_t before = std::time(nullptr);
+  save_zip_archive(dir_ / "now.zip", entries);
+  for (const auto& [name, entry] : read_zip(dir_ / "now.zip")) EXPECT_GE(entry.mtime, before - 2) << name;
 }
 
 TEST_F(ZipArchiveTest, EntryNamesMustBePlainAndUnique) {
