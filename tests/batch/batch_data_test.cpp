@@ -127,6 +127,15 @@ TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
             0);
 }
 
+// Asked for nothing, the answer is the plain text: the scored cases named,
+// precise tails whole.
+TEST_F(BatchData, PlainAnswerOfScoredCases) {
+  const BatchRun r = batch({"--scores", "-", "-N", "5", "--precise-tails"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("P = 2, Q = 2, N = 5 (exact)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("scored cases \"-\" (4): AUC 1.0, p-value 0.0\n"), std::string::npos) << r.out;
+}
+
 TEST_F(BatchData, ScoresFromStandardInput) {
   const BatchRun r = batch({"--scores", "-", "-N", "5", "--json"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -206,6 +215,16 @@ TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_TRUE(read_all(dir_ / "all.csv") == unsharded) << read_all(dir_ / "all.csv");
   }
+}
+
+TEST_F(BatchData, RowsNeverShareAPointsFile) {
+  write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n");
+  write_text(dir_ / "m.csv", "scores,N,out\ns.csv,5,a\ns.csv,5,a/.\n");
+  const BatchRun r = batch({"--manifest", (dir_ / "m.csv").string(), "--write-points", "points.csv", "--out",
+                            (dir_ / "o").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("tarvek-batch: row 2: error: the row would write to"), std::string::npos) << r.err;
+  EXPECT_EQ(read_all(dir_ / "o/a/points.csv"), "false_alarm_rate,hit_rate\n0.0,1.0\n1.0,1.0\n");
 }
 
 TEST_F(BatchData, SummariesThatDoNotFitTogetherMergeIntoNothing) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,20 @@ TEST(ScoresFile, EveryFaultNamesItsLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A source without line breaks is not read whole: the reading stops once a
+// line passes the bound.
+TEST(ScoresFile, ALineBeyondTheBoundStopsTheReading) {
+  std::istringstream endless("o,s\n" + std::string((std::size_t{3} << 20), '0'));
+  try {
+    read_scores_stream(endless, "-", {});
+    ADD_FAILURE() << "no error";
+  } catch (const ScoresError& e) {
+    EXPECT_NE(std::string(e.what()).find("scores file \"-\": line 2 is longer than 1 MiB"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_GT(endless.rdbuf()->in_avail(), 0) << "the rest was left unread";
 }
 
 }  // namespace
