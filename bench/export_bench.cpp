@@ -1,9 +1,10 @@
 // Export speed at N = 1000: the lattice table (1002001 rows) as CSV to a file, and the whole zip
 // archive (the run's two ROC figures as PNG at the window's canvas size, 695 x 600 pixels, and the
-// five tables as CSV, Deflate). Goals on the project machine: CSV under 0.25 s, archive under
-// 1.0 s; "bytes" counts what reaches the disk.
+// five tables as CSV, Deflate). Goals on the project machine: CSV under 0.25 s, archive at most
+// 1.5 times the CSV (it deflates on every core); "bytes" counts what reaches the disk.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +37,14 @@ RunResults results_at(int n) {
   return tarvek::engine::calc_results(in, {});
 }
 
+// CPU time of the whole process, every thread's, in seconds: the archive
+// shares its work between threads, so the main thread's alone says little.
+double process_cpu_s() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 fs::path bench_path(const std::string& name) {
   return fs::temp_directory_path() / ("tarvek-bench-" + std::to_string(::getpid()) + "-" + name);
 }
@@ -43,7 +52,9 @@ fs::path bench_path(const std::string& name) {
 void BM_csv_out_field(benchmark::State& state) {
   const RunResults r = results_at(static_cast<int>(state.range(0)));
   const fs::path path = bench_path("out_field.csv");
+  const double cpu0 = process_cpu_s();
   for (auto _ : state) ex::write_csv_file(r.out_field, path, ex::LineEnd::lf);
+  state.counters["process_cpu_ms"] = (process_cpu_s() - cpu0) * 1e3 / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(path));
   fs::remove(path);
 }
@@ -70,7 +81,9 @@ void BM_save_zip(benchmark::State& state) {
                               ex::plot_f1h1_name(0.65, 0.75), *r, ex::LineEnd::lf);
   const fs::path chosen = bench_path("results.zip");
   fs::path archive;
+  const double cpu0 = process_cpu_s();
   for (auto _ : state) archive = ex::save_zip_archive(chosen, entries);
+  state.counters["process_cpu_ms"] = (process_cpu_s() - cpu0) * 1e3 / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(archive));
   fs::remove(archive);
 }

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_state.h"
 #include "batch/batch_options.h"
+#include "batch/scored_cases.h"
 #include "engine/analysis_tables.h"
 
 namespace tarvek::batch {
@@ -27,6 +28,17 @@ struct AnalysisOutcome {
   std::shared_ptr<engine::RunResults> results;  // set when computed
   bool normal_approximation = false;
   std::array<double, 3> critical_auc{};  // at 10 %, 5 % and 1 %
+  std::optional<ScoredCasesInfo> scored;  // set when P, Q and the points came from scores
+  // With --precise-tails, once computed: the p-values of the AUC, of the
+  // (F1, H1) ellipse and of the data as tails.
+  struct PreciseTails {
+    double auc = 0, ellipse = 0;
+    std::optional<double> data;
+  };
+  std::optional<PreciseTails> precise;
+  // The program's own warnings beside the window's messages (tied scores, a
+  // tail below the smallest double).
+  std::vector<std::string> warnings;
 
   bool computed() const { return results != nullptr; }
 };

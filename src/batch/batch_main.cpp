@@ -12,6 +12,7 @@
 #include "batch/messages.h"
 #include "batch/plain_answer.h"
 #include "batch/summary.h"
+#include "batch/summary_merge.h"
 #include "files/source_date.h"
 
 namespace tarvek::batch {
@@ -61,6 +62,7 @@ int batch_main(int argc, const char* const* argv, const BatchStreams& s) {
     return exit_input_failed;
   }
   try {
+    if (!o.merge_summaries.empty()) return merge_summary_files(o.merge_summaries, o.output.out_dir, s.err);
     if (o.manifest) return run_manifest(o, s);
     return run_single(o, s);
   } catch (const std::exception& e) {

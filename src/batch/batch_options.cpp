@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "batch/option_groups.h"
 #include "batch/whole_number.h"
 #include "figure/export_formats.h"
 #include "text/ascii_lower.h"
@@ -64,8 +65,15 @@ const char* description =
     "figures and archive as the application's Plot press and Save commands.";
 
 const char* footer =
+    "Examples:\n"
+    "  tarvek-batch -P 15 -Q 35 --tables --figures png,pdf --out results\n"
+    "  tarvek-batch --scores cases.csv --outcome disease --score marker --json --precise-tails\n"
+    "  tarvek-batch --manifest markers.csv --zip all --out runs --jobs 2\n"
+    "  tarvek-batch --manifest markers.csv --out runs --shard 3/8     (the third of eight processes)\n"
+    "  tarvek-batch --merge-summaries runs/summary-*-of-8.csv --out runs/summary.csv\n"
+    "\n"
     "Exit status: 0 when everything asked for was written; 1 when a file could not be written; "
-    "2 for a usage error, a critical input fault, a data file that cannot be read or an analysis "
+    "2 for a usage error, a critical input fault, a data or scores file that cannot be read or an analysis "
     "that cannot be computed; 130 or 143 when SIGINT or SIGTERM stopped it.";
 
 }  // namespace
@@ -99,9 +107,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
     return std::string("tarvek-batch: error: ") + e.what() + "\nRun with --help for more information.\n";
   });
 
-  app.add_option("-P,--positives", positives, "Number of positive events P (required without --manifest)")
+  app.add_option("-P,--positives", positives, "Number of positive events P (required without --manifest or --scores)")
       ->type_name("COUNT");
-  app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest)")
+  app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest or --scores)")
       ->type_name("COUNT");
   app.add_option("-N,--resolution", resolution, "Lattice resolution N, from 0 to 1000")
       ->type_name("N")
@@ -137,20 +145,23 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_flag("--json", o.json, "Print a summary as JSON on standard output");
   app.add_option("--manifest", manifest,
-                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, out)")
+                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, out)")
       ->type_name("FILE");
   app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
       ->type_name("JOBS")
       ->check(whole_number(1, max_jobs));
-  app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
+  app.add_option("--summary", summary,
+                 "Summary CSV of a manifest run (default: <out>/summary.csv, or summary-K-of-N.csv for a shard)")
       ->type_name("FILE")
       ->check(CLI::Validator(check_named, ""));
+  OptionGroups groups;
+  add_option_groups(app, groups);
 
   try {
     app.parse(argc, argv);
-    if (!manifest) {
-      if (!positives) throw CLI::RequiredError("--positives (or --manifest)");
-      if (!negatives) throw CLI::RequiredError("--negatives (or --manifest)");
+    if (!manifest && !groups.merging()) {
+      if (!positives && !groups.scores) throw CLI::RequiredError("--positives (or --scores, or --manifest)");
+      if (!negatives && !groups.scores) throw CLI::RequiredError("--negatives (or --scores, or --manifest)");
       if (summary) throw CLI::ValidationError("--summary", "needs --manifest");
     } else if (o.analysis.data == "-") {
       throw CLI::ValidationError("--data", "- (standard input) cannot serve the rows of a manifest");
@@ -171,6 +182,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   o.output.height_px = wh->second;
   if (manifest) o.manifest = *manifest;
   if (summary) o.summary = *summary;
+  try {
+    apply_option_groups(groups, app.count("--out") > 0, o);
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, app.exit(e, out, err) == 0 ? exit_ok : exit_input_failed};
+  }
   return {std::move(o), exit_ok};
 }
 

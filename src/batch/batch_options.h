@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/scores_file.h"
+
 namespace tarvek::batch {
 
 // The inputs of one analysis exactly as the window's entries would hold them.
@@ -19,6 +21,11 @@ struct AnalysisRequest {
   std::string title;
   std::optional<std::string> data;    // data-file path; "-" is standard input
   std::string view = "earth";         // "earth", "med" or "math"
+  // Scored cases instead of counts: P, Q and the ROC points come from them;
+  // "-" is standard input.
+  std::optional<std::string> scores;
+  ScoresOptions scores_options;
+  bool precise_tails = false;         // JSON and summary p-values as tails
 };
 
 // Which files one analysis writes, and where.
@@ -28,8 +35,15 @@ struct OutputRequest {
   std::vector<std::string> figure_formats;  // extensions, lower case, each once
   std::optional<std::filesystem::path> zip;
   int width_px = 695, height_px = 600;      // the window's canvas
+  std::optional<std::filesystem::path> points_file;  // the scores' ROC points as a data file
 
   bool writes_files() const { return tables || !figure_formats.empty() || zip.has_value(); }
+};
+
+// One of N processes sharing a manifest (--shard K/N): rows K, K + N, ...
+struct Shard {
+  int index = 1;  // K, from 1
+  int count = 1;  // N
 };
 
 struct BatchOptions {
@@ -41,6 +55,9 @@ struct BatchOptions {
   std::optional<std::filesystem::path> manifest;
   std::optional<std::filesystem::path> summary;  // default: <out>/summary.csv
   int jobs = 1;
+  std::optional<Shard> shard;  // only this share of the manifest's rows
+  // Merge mode: these summaries joined into the file `output.out_dir` names.
+  std::vector<std::filesystem::path> merge_summaries;
 };
 
 // Either options to run, or a finished answer (help, version, usage error)

@@ -10,10 +10,12 @@
 
 #include "analysis/run_inputs.h"
 #include "batch/interrupt.h"
+#include "batch/roc_points.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
 #include "export/zip_archive.h"
+#include "files/atomic_file.h"
 #include "figure/save.h"
 
 namespace tarvek::batch {
@@ -54,9 +56,9 @@ bool stopped(WriteReport& report) {
 // archive throws inside save_zip_archive, which removes its work folder.
 std::vector<exporting::ZipEntry> interruptible(std::vector<exporting::ZipEntry> entries) {
   for (exporting::ZipEntry& e : entries) {
-    e.write = [write = std::move(e.write)](const fs::path& file) {
+    e.write = [write = std::move(e.write)](const exporting::ByteSink& sink) {
       stop_if_interrupted();
-      write(file);
+      write(sink);
     };
   }
   return entries;
@@ -91,7 +93,7 @@ analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px,
   return figures;
 }
 
-WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request) {
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers) {
   WriteReport report;
   const engine::RunResults& r = *outcome.results;
   const analysis::AnalysisState& s = outcome.state;
@@ -99,6 +101,15 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   // Without its folder only the tables and figures are lost; the archive names its own path.
   const bool folder_ok = !needs_folder || make_folder(report, request.out_dir);
 
+  if (request.points_file && outcome.scored) {
+    const fs::path& file = *request.points_file;
+    if (stopped(report)) return report;
+    attempt(report, file, [&] {
+      std::error_code ec;
+      if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+      files::write_file(file, points_file_text(s.raw_data.x, s.raw_data.y));
+    });
+  }
   if (request.tables && folder_ok) {
     for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1}) {
       const fs::path file = request.out_dir / (t->name + ".csv");
@@ -143,7 +154,7 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
           chosen,
           interruptible(
               exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf)),
-          exporting::WorkFolderName::unique);
+          exporting::WorkFolderName::unique, max_helpers);
       report.files.push_back(archive.string());
     } catch (const std::exception& e) {
       if (!stopped(report)) report.errors.push_back(e.what());

@@ -33,6 +33,8 @@ std::filesystem::path zip_choice(const std::filesystem::path& given);
 // Writes what `request` asks for; the outcome must be computed. A signal
 // (interrupt.h) stops it between two files and between two entries of the
 // archive, whose work folder then goes: every file is whole or not there.
-WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request);
+// The archive is packed on at most `max_helpers` helper threads besides the
+// calling one (negative: one per further hardware thread).
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers = -1);
 
 }  // namespace tarvek::batch

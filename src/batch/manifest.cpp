@@ -19,11 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Column { P, Q, N, AUC, F1, H1, title, data, out };
+enum class Column { P, Q, N, AUC, F1, H1, title, data, out, scores };
 
 const std::pair<const char*, Column> column_names[] = {
     {"P", Column::P},   {"Q", Column::Q},         {"N", Column::N},         {"AUC", Column::AUC}, {"F1", Column::F1},
-    {"H1", Column::H1}, {"title", Column::title}, {"data", Column::data}, {"out", Column::out}};
+    {"H1", Column::H1}, {"title", Column::title}, {"data", Column::data}, {"out", Column::out},
+    {"scores", Column::scores}};
 
 std::string allowed_columns() {
   std::string out;
@@ -45,6 +46,14 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
     columns.push_back(it->second);
   }
   return columns;
+}
+
+// Scores give the ROC points; a data file beside them, or points to write
+// without them, cannot serve.
+std::string scores_conflict(const ManifestRow& r) {
+  if (r.analysis.scores && r.analysis.data) return "the row has both scores and a data file; give one";
+  if (!r.analysis.scores && r.output.points_file) return "--write-points needs scores: the row has none";
+  return {};
 }
 
 // One row's request from its cells; the error text when a cell cannot serve.
@@ -91,8 +100,16 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
         r.analysis.data = (manifest_folder / cell).string();
         break;
       case Column::out: r.output.out_dir = defaults.output.out_dir / cell; break;
+      case Column::scores:
+        if (cell == "-") {
+          r.error = "scores \"-\" (standard input) cannot serve a row of a manifest";
+          return r;
+        }
+        r.analysis.scores = (manifest_folder / cell).string();
+        break;
     }
   }
+  r.error = scores_conflict(r);
   return r;
 }
 
@@ -135,10 +152,13 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   const fs::path folder = file.parent_path();
 
   std::vector<ManifestRow> rows;
+  rows.reserve(table.size());
   for (std::size_t i = 1; i < table.size(); ++i)
     rows.push_back(make_row(static_cast<int>(i), columns, table[i], folder, defaults));
-  for (ManifestRow& r : rows)
+  for (ManifestRow& r : rows) {
     if (r.error.empty() && r.output.zip) r.output.zip = r.output.out_dir / *r.output.zip;
+    if (r.error.empty() && r.output.points_file) r.output.points_file = r.output.out_dir / *r.output.points_file;
+  }
   claim_row_targets(rows, file);
   return rows;
 }

@@ -13,6 +13,7 @@
 #include "batch/batch_outputs.h"
 #include "batch/interrupt.h"
 #include "batch/manifest.h"
+#include "batch/manifest_shard.h"
 #include "batch/messages.h"
 #include "batch/summary.h"
 #include "batch/target_claims.h"
@@ -30,6 +31,7 @@ constexpr const char* not_run_status = "not run";
 struct RowResult {
   Summary summary;
   std::string messages;
+  std::string csv = {};  // the summary's row, made on the worker: the caller only joins them
 };
 
 // The cores left to each analysis once `jobs` run side by side: with a job
@@ -47,7 +49,7 @@ RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   try {
     const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
     WriteReport report;
-    if (outcome.computed()) report = write_outputs(outcome, row.output);
+    if (outcome.computed()) report = write_outputs(outcome, row.output, max_lattice_helpers);
     Summary summary = make_summary(outcome, report);
     summary.row = row.row;
     if (report.interrupted) mark_interrupted(summary, interrupt_signal());
@@ -126,24 +128,28 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     return exit_input_failed;
   }
 
-  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  // Checked against every row: another shard's rows write beside this one.
+  const fs::path summary = o.summary ? *o.summary : default_summary_path(o.output.out_dir, o.shard);
   if (const auto conflict = summary_conflict(summary, rows, *o.manifest)) {
     s.err << "tarvek-batch: error: " << *conflict << "; nothing was run\n";
     return exit_input_failed;
   }
+  if (o.shard) rows = rows_of_shard(std::move(rows), *o.shard);
 
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
   const int helpers = lattice_helpers_per_job(o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
     const ManifestRow& row = rows[static_cast<std::size_t>(i)];
+    RowResult& r = results[static_cast<std::size_t>(i)];
     // After a signal no row is begun; the running ones stop between files.
     if (const int signal = interrupt_signal()) {
-      results[static_cast<std::size_t>(i)] = not_run(row.row, signal);
-      return;
+      r = not_run(row.row, signal);
+    } else {
+      r = run_row(row, helpers);
+      progress.done_one();
     }
-    results[static_cast<std::size_t>(i)] = run_row(row, helpers);
-    progress.done_one();
+    r.csv = summary_csv_row(r.summary);
   });
   progress.finish();
 
@@ -151,7 +157,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   std::string csv = summary_csv_header();
   for (const RowResult& r : results) {
     s.err << r.messages;
-    csv += summary_csv_row(r.summary);
+    csv += r.csv;
     status = std::max(status, r.summary.exit_status);
   }
 

@@ -18,6 +18,7 @@ std::string message_lines(const AnalysisOutcome& o, const WriteReport& report, c
     else
       out += warning + non_critical[i] + "\n";
   }
+  for (const std::string& w : o.warnings) out += warning + w + "\n";
   if (!o.engine_error.empty()) out += error + o.engine_error + "\n";
   for (const std::string& e : report.errors) out += error + e + "\n";
   return out;

@@ -15,6 +15,12 @@ std::string result(std::optional<double> v) {
   return result_text(*v);
 }
 
+// A precise tail whole, as the JSON prints it.
+std::string tail(std::optional<double> v) {
+  if (!v || !std::isfinite(*v)) return "not a number";
+  return engine::shortest_text(*v);
+}
+
 std::string fault_words(int level) {
   if (level == 0) return "0 (no fault)";
   return "1 (altered values were used; see the warnings)";
@@ -29,12 +35,17 @@ std::string plain_answer(const AnalysisOutcome& o) {
   std::string text = "P = " + std::to_string(*s.p) + ", Q = " + std::to_string(*s.q) + ", N = " +
                      std::to_string(*s.N) + " (" + (o.normal_approximation ? "normal approximation" : "exact") +
                      ")\n";
-  text += "p-value of AUC " + engine::shortest_text(*s.uauc) + ": " + result(r.valys) + "\n";
+  const AnalysisOutcome::PreciseTails* t = o.precise ? &*o.precise : nullptr;
+  text += "p-value of AUC " + engine::shortest_text(*s.uauc) + ": " + (t ? tail(t->auc) : result(r.valys)) + "\n";
   text += "k-ellipse through (F₁, H₁) = (" + engine::shortest_text(*s.f1) + ", " + engine::shortest_text(*s.h1) +
-          "): AUC " + result(r.mauc) + ", p-value " + result(r.mvals) + "\n";
-  if (r.area)
-    text += "user's ROC data \"" + o.request.data.value_or("") + "\": AUC " + result(r.area) + ", p-value " +
-            result(r.PVAUC_file) + "\n";
+          "): AUC " + result(r.mauc) + ", p-value " + (t ? tail(t->ellipse) : result(r.mvals)) + "\n";
+  const std::string data_p = t ? tail(t->data) : result(r.PVAUC_file);
+  if (r.area && o.scored)
+    text += "scored cases \"" + o.request.scores.value_or("") + "\" (" + std::to_string(o.scored->cases) +
+            "): AUC " + result(r.area) + ", p-value " + data_p + "\n";
+  else if (r.area)
+    text += "user's ROC data \"" + o.request.data.value_or("") + "\": AUC " + result(r.area) + ", p-value " + data_p +
+            "\n";
   else
     text += "user's ROC data: no input file\n";
   return text + "fault level " + fault_words(s.ifault) + "\n";

@@ -1,7 +1,8 @@
 // Plain answer: the Results panel's values of one analysis as a few lines of
 // text, for a command that asks for no file and no JSON. Used by the single
 // run. Guarantees: the numbers are printed as the panel and the JSON print
-// them; nothing is said for an analysis that was not computed.
+// them (precise tails whole, as the JSON prints them); nothing is said for an
+// analysis that was not computed.
 #pragma once
 
 #include <string>

@@ -18,7 +18,8 @@ const char* const field_names[] = {
     "P",           "Q",           "N",          "AUC",         "F1",
     "H1",          "title",       "data",       "view",        "regime",
     "critical_auc_10", "critical_auc_5", "critical_auc_1", "p_value_auc", "ellipse_k",
-    "ellipse_auc", "ellipse_p_value", "data_auc", "data_p_value", "fault_level"};
+    "ellipse_auc", "ellipse_p_value", "data_auc", "data_p_value", "fault_level",
+    "scores",      "cases",       "ties",       "tied_groups", "precise_tails"};
 
 class FieldList {
  public:
@@ -29,6 +30,9 @@ class FieldList {
   }
   void text(const char* name, const std::optional<std::string>& v) {
     s_.fields.push_back({name, v.value_or(""), v.has_value()});
+  }
+  void boolean(const char* name, std::optional<bool> v) {
+    s_.fields.push_back({name, v ? (*v ? "true" : "false") : "", false});
   }
   // An input as the panel prints it (shortest text); a result rounded first.
   void number(const char* name, std::optional<double> v, bool is_result) {
@@ -73,12 +77,23 @@ void add_results(FieldList& f, const AnalysisOutcome& o) {
   f.number("critical_auc_10", opt(o.critical_auc[0]), true);
   f.number("critical_auc_5", opt(o.critical_auc[1]), true);
   f.number("critical_auc_1", opt(o.critical_auc[2]), true);
-  f.number("p_value_auc", opt(r ? r->valys : 0), true);
+  // Precise tails are printed whole: rounding to 16 decimals would undo them.
+  const AnalysisOutcome::PreciseTails* t = o.precise ? &*o.precise : nullptr;
+  f.number("p_value_auc", t ? opt(t->auc) : opt(r ? r->valys : 0), t == nullptr);
   f.number("ellipse_k", r ? std::optional<double>(r->out_k_F1H1.doubles("k").front()) : std::nullopt, true);
   f.number("ellipse_auc", opt(r ? r->mauc : 0), true);
-  f.number("ellipse_p_value", opt(r ? r->mvals : 0), true);
+  f.number("ellipse_p_value", t ? opt(t->ellipse) : opt(r ? r->mvals : 0), t == nullptr);
   f.number("data_auc", r ? r->area : std::nullopt, true);
-  f.number("data_p_value", r ? r->PVAUC_file : std::nullopt, true);
+  f.number("data_p_value", t ? t->data : r ? r->PVAUC_file : std::nullopt, t == nullptr);
+}
+
+void add_scored_cases(FieldList& f, const AnalysisOutcome& o) {
+  const std::optional<ScoredCasesInfo>& c = o.scored;
+  f.text("scores", o.request.scores);
+  f.whole("cases", c ? std::optional<std::int64_t>(static_cast<std::int64_t>(c->cases)) : std::nullopt);
+  f.boolean("ties", c ? std::optional<bool>(c->tied_groups > 0) : std::nullopt);
+  f.whole("tied_groups", c ? std::optional<std::int64_t>(static_cast<std::int64_t>(c->tied_groups)) : std::nullopt);
+  f.boolean("precise_tails", o.request.precise_tails);
 }
 
 std::string status_word(int exit_status, int fault_level) {
@@ -105,11 +120,13 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   add_inputs(f, o);
   add_results(f, o);
   f.whole("fault_level", o.state.ifault);
+  add_scored_cases(f, o);
   s.critical_messages = o.state.input_error_message.critical;
   s.non_critical_messages = o.state.input_error_message.non_critical;
   s.errors = report.errors;
   if (!o.engine_error.empty()) s.errors.insert(s.errors.begin(), o.engine_error);
   s.files = report.files;
+  s.notes.insert(s.notes.end(), o.warnings.begin(), o.warnings.end());
   return s;
 }
 
@@ -133,7 +150,7 @@ std::string summary_json(const Summary& s, const std::string& indent) {
     std::string value = "null";
     if (f.is_string)
       value = json_string(f.text);
-    else if (is_json_number(f.text))
+    else if (is_json_number(f.text) || f.text == "true" || f.text == "false")
       value = f.text;
     out += in + json_string(f.name) + ": " + value + ",\n";
   }

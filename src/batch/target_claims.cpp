@@ -78,6 +78,7 @@ void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest)
     std::vector<fs::path> targets;
     if (writes_folder(r)) targets.push_back(resolved_folder(r.output.out_dir));
     if (const auto archive = row_archive(r)) targets.push_back(*archive);
+    if (r.output.points_file) targets.push_back(resolved_file(*r.output.points_file));
     for (const fs::path& t : targets) {
       const auto [it, fresh] = owners.emplace(t, "row " + std::to_string(r.row));
       if (!fresh) {
@@ -102,6 +103,7 @@ std::optional<std::string> summary_conflict(const fs::path& summary, const std::
       for (const char* name : table_files) files.push_back(folder / name);
     }
     if (const auto archive = row_archive(r)) files.push_back(*archive);
+    if (r.output.points_file) files.push_back(resolved_file(*r.output.points_file));
     for (const fs::path& f : files)
       if (f == target) return refusal + "a file of row " + std::to_string(r.row) + ", " + text::quoted(f);
   }

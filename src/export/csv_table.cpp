@@ -148,6 +148,11 @@ std::string csv_text(const ResultTable& table, LineEnd line_end) {
   return text;
 }
 
+void write_csv_pieces(const ResultTable& table, LineEnd line_end,
+                      const std::function<void(std::string_view piece)>& sink) {
+  write_csv(table, line_end, sink);
+}
+
 void write_csv_file(const ResultTable& table, const std::filesystem::path& path, LineEnd line_end) {
   files::AtomicFile file(path);
   write_csv(table, line_end, [&file](std::string_view piece) { file.write(piece); });

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/result_table.h"
 
@@ -20,6 +22,11 @@ enum class LineEnd { lf, crlf };
 // "-inf", the spellings common CSV readers take for missing and infinite.
 // Throws std::invalid_argument when the columns differ in length.
 std::string csv_text(const engine::ResultTable& table, LineEnd line_end);
+
+// Hands the same text to `sink` in pieces of up to a mebibyte, in order,
+// without ever holding it whole.
+void write_csv_pieces(const engine::ResultTable& table, LineEnd line_end,
+                      const std::function<void(std::string_view piece)>& sink);
 
 // Writes the same text to `path` atomically (files::AtomicFile), replacing an
 // earlier file of that name only when complete. Throws files::FileError.

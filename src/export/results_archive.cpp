@@ -1,18 +1,22 @@
 #include "export/results_archive.h"
 
-#include "figure/save.h"
+#include "figure/export_formats.h"
 
 namespace tarvek::exporting {
 
 namespace {
 
+// The bytes figure::save writes for a PNG file: the registry's own writer.
 ZipEntry figure_entry(const figure::Figure& figure, const std::string& name) {
-  return {name + ".png", [&figure](const std::filesystem::path& file) { figure::save(figure, file); }};
+  return {name + ".png", [&figure, file = name + ".png"](const ByteSink& sink) {
+            sink(figure::find_export_format("png")->write(figure, file).front().bytes);
+          }};
 }
 
+// Handed on piece by piece: the lattice table is never held whole.
 ZipEntry table_entry(const engine::ResultTable& table, LineEnd line_end) {
   return {table.name + ".csv",
-          [&table, line_end](const std::filesystem::path& file) { write_csv_file(table, file, line_end); }};
+          [&table, line_end](const ByteSink& sink) { write_csv_pieces(table, line_end, sink); }};
 }
 
 }  // namespace

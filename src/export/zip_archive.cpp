@@ -1,18 +1,19 @@
 #include "export/zip_archive.h"
 
 #include <sys/stat.h>
-#include <zip.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
+#include "export/zip_packing.h"
 #include "files/atomic_file.h"
-#include "files/source_date.h"
 #include "text/quoted.h"
 #include "text/utf8.h"
 
@@ -22,10 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Deflate's quickest level: the lattice table of a fine run is tens of
-// megabytes of text, and level 1 packs it about 7 % larger than the default
-// level 6 in a fifth of the time (33 MB at N = 1000: 13.1 MB against 12.2 MB).
-constexpr zip_uint32_t deflate_level = 1;
+// One helper per further hardware thread.
+int default_helpers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1; }
 
 // Bytes of the text without its last four characters (UTF-8 code points),
 // or npos when it has no more than four.
@@ -39,6 +38,7 @@ std::size_t cut_four_characters(std::string_view name) {
 }
 
 void check_entries(const std::vector<ZipEntry>& entries) {
+  if (entries.empty()) throw std::invalid_argument("a zip archive needs at least one entry");
   std::set<std::string> seen;
   for (const ZipEntry& e : entries) {
     if (e.name.empty() || e.name == "." || e.name == ".." ||
@@ -106,88 +106,6 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, Wo
   return made;
 }
 
-struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct SourceFreer {
-  void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
-using SourcePtr = std::unique_ptr<zip_source_t, SourceFreer>;
-
-// A zip_error_t of our own, freed on every path.
-struct ZipErrorText {
-  zip_error_t error;
-  ZipErrorText() { zip_error_init(&error); }
-  ~ZipErrorText() { zip_error_fini(&error); }
-  ZipErrorText(const ZipErrorText&) = delete;
-  ZipErrorText& operator=(const ZipErrorText&) = delete;
-};
-
-[[noreturn]] void pack_fail(const std::string& what, zip_error_t* error) {
-  throw std::runtime_error(what + ": " + zip_error_strerror(error));
-}
-
-void add_entry(zip_t* archive, const fs::path& folder, const std::string& name) {
-  ZipErrorText error;
-  SourcePtr file(zip_source_file_create((folder / name).c_str(), 0, 0, &error.error));
-  if (!file) pack_fail("cannot read " + text::quoted(folder / name), &error.error);
-  const zip_int64_t index = zip_file_add(archive, name.c_str(), file.get(), ZIP_FL_ENC_UTF_8);
-  if (index < 0) pack_fail("cannot add " + text::quoted(name), zip_get_error(archive));
-  file.release();  // the archive owns it now
-  // A source date replaces the time of writing, so equal inputs give equal archives.
-  if (const auto date = files::source_date();
-      date && zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), *date, 0) != 0)
-    pack_fail("cannot date " + text::quoted(name), zip_get_error(archive));
-  if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level) != 0)
-    pack_fail("cannot compress " + text::quoted(name), zip_get_error(archive));
-}
-
-std::string read_all(zip_source_t* source) {
-  if (zip_source_open(source) != 0) pack_fail("cannot read the packed archive", zip_source_error(source));
-  std::string bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0) bytes.reserve(st.size);
-  char chunk[1 << 16];
-  for (;;) {
-    const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
-    if (n < 0) {
-      const std::string reason = zip_error_strerror(zip_source_error(source));
-      zip_source_close(source);
-      throw std::runtime_error("cannot read the packed archive: " + reason);
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  zip_source_close(source);
-  return bytes;
-}
-
-// The archive of the entries' files in `folder`, packed in memory so that it
-// reaches the disk through one atomic write.
-std::string pack(const fs::path& folder, const std::vector<ZipEntry>& entries) {
-  ZipErrorText error;
-  SourcePtr buffer(zip_source_buffer_create(nullptr, 0, 0, &error.error));
-  if (!buffer) pack_fail("cannot start the archive", &error.error);
-  ZipPtr archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error.error));
-  if (!archive) pack_fail("cannot start the archive", &error.error);
-  zip_source_keep(buffer.get());  // the archive frees its source when it goes; the bytes must stay
-  for (const ZipEntry& e : entries) add_entry(archive.get(), folder, e.name);
-  if (zip_close(archive.get()) != 0) pack_fail("cannot pack the archive", zip_get_error(archive.get()));
-  archive.release();  // closed and freed by zip_close
-  return read_all(buffer.get());
-}
-
-void write_entries(const fs::path& folder, const std::vector<ZipEntry>& entries) {
-  for (const ZipEntry& e : entries) {
-    const fs::path file = folder / e.name;
-    e.write(file);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no file " + text::quoted(file) + " was written");
-  }
-}
-
 }  // namespace
 
 ZipLayout zip_layout(const fs::path& chosen) {
@@ -200,7 +118,8 @@ ZipLayout zip_layout(const fs::path& chosen) {
   return {folder / ("." + base), folder / (base + ".zip")};
 }
 
-fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries, WorkFolderName naming) {
+fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries, WorkFolderName naming,
+                          int helpers) {
   check_entries(entries);
   ZipLayout layout = zip_layout(chosen);
   MadeFolders made = make_work_folder(layout.work_folder, layout.archive, naming);
@@ -215,8 +134,9 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
     return "its work folder " + text::quoted(layout.work_folder) + " has been removed.";
   };
   try {
-    write_entries(layout.work_folder, entries);
-    files::write_file(layout.archive, pack(layout.work_folder, entries));
+    files::AtomicFile archive(layout.archive);
+    pack_entries(entries, layout.work_folder, archive, helpers < 0 ? default_helpers() : helpers);
+    archive.commit();
   } catch (const std::exception& e) {
     const std::string status = discard();
     throw ZipError("Cannot save the archive " + text::quoted(layout.archive) + ": " + e.what() +

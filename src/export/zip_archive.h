@@ -1,13 +1,15 @@
-// Zip archive: several files written into a hidden work folder beside the archive, packed with
-// Deflate at the archive's root, and the work folder removed. Used by "Save all (.zip)" and the
-// command-line program. Guarantees: the archive appears whole or not at all; a failure removes the
-// work folder and throws ZipError saying what failed; an existing work folder is never touched.
+// Zip archive: several entries packed with Deflate at an archive's root, the save guarded by a
+// hidden work folder beside the archive that is made first and removed last. Used by "Save all
+// (.zip)" and the command-line program. Guarantees: the archive appears whole or not at all; a
+// failure removes the work folder and throws ZipError saying what failed; an existing work folder
+// is never touched.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvek::exporting {
@@ -17,10 +19,15 @@ class ZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Receives an entry's bytes, in pieces of any size, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
 struct ZipEntry {
-  std::string name;  // file name in the work folder and in the archive: no folder part
-  // Writes the entry's one file at the path it is given; throws on failure.
-  std::function<void(const std::filesystem::path& file)> write;
+  std::string name;  // file name of the entry at the archive's root: no folder part
+  // Hands the entry's bytes to the sink; throws on failure. Entries are
+  // written side by side on several threads, so a writer must not touch
+  // another's data.
+  std::function<void(const ByteSink& sink)> write;
 };
 
 struct ZipLayout {
@@ -44,18 +51,20 @@ ZipLayout zip_layout(const std::filesystem::path& chosen);
 enum class WorkFolderName { beside, unique };
 
 // Creates the work folder of `chosen` (and any missing folders above it),
-// has every entry write its file there in order, packs them into the
-// archive, each compressed with Deflate, writes the archive atomically
-// (replacing an earlier file of that name only when complete) and removes
-// the work folder. Returns the archive's path.
+// packs the entries into the archive, each compressed with Deflate, writes
+// the archive atomically (replacing an earlier file of that name only when
+// complete) and removes the work folder. Returns the archive's path. The
+// entries are written and deflated on the calling thread and `helpers`
+// helper threads (negative: one per further hardware thread); their bytes
+// go from memory into the archive, never through files of the work folder.
 //
 // Throws ZipError, having written nothing, when the work folder already
 // exists; and, having removed the work folder, the folders it created and any
 // partial archive, when an entry, the packing or the archive's write fails.
-// Throws std::invalid_argument for entry names that are empty, repeated or
-// hold a folder part.
+// Throws std::invalid_argument for no entries at all, and for entry names
+// that are empty, repeated or hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
                                        const std::vector<ZipEntry>& entries,
-                                       WorkFolderName naming = WorkFolderName::beside);
+                                       WorkFolderName naming = WorkFolderName::beside, int helpers = -1);
 
 }  // namespace tarvek::exporting

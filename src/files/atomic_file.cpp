@@ -105,6 +105,22 @@ void AtomicFile::write(std::string_view bytes) {
   }
 }
 
+void AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  if (stage_ != Stage::writing) throw std::logic_error("AtomicFile::write_at after finish or failure");
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd_, data, left, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
 void AtomicFile::finish() {
   if (stage_ != Stage::writing) throw std::logic_error("AtomicFile::finish twice or after failure");
   // Some file systems cannot sync (EINVAL); a full or failing disk shows here at the latest.

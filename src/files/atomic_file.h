@@ -4,6 +4,7 @@
 // temporary file and throws FileError naming the target and the system's reason.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,9 @@ class AtomicFile {
   ~AtomicFile();
 
   void write(std::string_view bytes);
+  // Writes `bytes` at `offset` of the temporary file, wherever write() has
+  // got to (for writers that go back to fill in a header).
+  void write_at(std::uint64_t offset, std::string_view bytes);
   // Forces the bytes to the disk and closes the temporary file; only the rename is left.
   void finish();
   // finish() when not yet done, then renames the temporary file over the target.

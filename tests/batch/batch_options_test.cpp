@@ -50,8 +50,8 @@ const OptionCase option_cases[] = {
     {"version", {"--version"}, 0, "", "tarvek-batch 2.0"},
     {"counts only", {"-P", "15", "-Q", "35"}, 0, ""},
     {"long names", {"--positives", "15", "--negatives", "35"}, 0, ""},
-    {"P missing", {"-Q", "35"}, 2, "tarvek-batch: error: --positives (or --manifest) is required\n"},
-    {"Q missing", {"-P", "15"}, 2, "tarvek-batch: error: --negatives (or --manifest) is required\n"},
+    {"P missing", {"-Q", "35"}, 2, "tarvek-batch: error: --positives (or --scores, or --manifest) is required\n"},
+    {"Q missing", {"-P", "15"}, 2, "tarvek-batch: error: --negatives (or --scores, or --manifest) is required\n"},
     {"P without its value", {"-Q", "35", "-P"}, 2, "tarvek-batch: error: "},
     {"P written as a decimal whole number", {"-P", "15.0", "-Q", "35"}, 0, ""},
     {"P not a number", {"-P", "abc", "-Q", "35"}, 2, "tarvek-batch: error: P must be positive integer\n"},
@@ -122,6 +122,28 @@ const OptionCase option_cases[] = {
     {"summary without manifest", {"-P", "15", "-Q", "35", "--summary", "s.csv"}, 2,
      "error: --summary: needs --manifest"},
     {"standard input for a manifest", {"--manifest", "{dir}/m.csv", "--data", "-"}, 2, "error: --data: "},
+    {"scores", {"--scores", "{dir}/scores.csv", "-N", "5"}, 0, ""},
+    {"scores with named columns and an event value",
+     {"--scores", "{dir}/scores.csv", "--outcome", "Y", "--score", "s", "--positive", "1", "-N", "5"}, 0, ""},
+    {"scores and data", {"--scores", "{dir}/scores.csv", "--data", "{dir}/points.csv"}, 2,
+     "error: --scores: and --data both give the ROC points; give one"},
+    {"outcome without scores", {"-P", "15", "-Q", "35", "--outcome", "y"}, 2,
+     "error: --outcome: needs --scores (or a manifest with a scores column)"},
+    {"points without scores", {"-P", "15", "-Q", "35", "--write-points", "p.csv"}, 2, "error: --write-points: needs"},
+    {"positive empty", {"--scores", "{dir}/scores.csv", "--positive", ""}, 2, "error: --positive: must not be empty"},
+    {"scores from standard input for a manifest", {"--manifest", "{dir}/m.csv", "--scores", "-"}, 2,
+     "error: --scores: - (standard input) cannot serve the rows of a manifest"},
+    {"precise tails", {"-P", "15", "-Q", "35", "--precise-tails", "--json"}, 0, "", "\"precise_tails\": true,"},
+    {"shard", {"--manifest", "{dir}/m.csv", "--shard", "2/3", "--out", "{dir}/shards"}, 0,
+     "1 analyses: 1 ok, 0 with warnings, 0 failed; summary in \"{dir}/shards/summary-2-of-3.csv\""},
+    {"shard without manifest", {"-P", "15", "-Q", "35", "--shard", "1/2"}, 2, "error: --shard: needs --manifest"},
+    {"shard beyond its count", {"--manifest", "{dir}/m.csv", "--shard", "3/2"}, 2,
+     "error: --shard: must be K/N with whole numbers 1 <= K <= N, not \"3/2\""},
+    {"shard zero", {"--manifest", "{dir}/m.csv", "--shard", "0/2"}, 2, "error: --shard: must be K/N"},
+    {"shard not numbers", {"--manifest", "{dir}/m.csv", "--shard", "one/two"}, 2, "error: --shard: must be K/N"},
+    {"merge without out", {"--merge-summaries", "{dir}/m.csv"}, 2, "error: --merge-summaries: needs --out FILE"},
+    {"merge with counts", {"--merge-summaries", "{dir}/m.csv", "-P", "15", "--out", "{dir}/all.csv"}, 2,
+     "error: --merge-summaries: is a run of its own"},
     {"unknown option", {"-P", "15", "-Q", "35", "--colour"}, 2,
      "tarvek-batch: error: The following argument was not expected: --colour\nRun with --help for more information.\n"},
 };
@@ -137,6 +159,8 @@ class BatchCommandLine : public testing::TempFolder {};
 TEST_F(BatchCommandLine, EachOptionValidInvalidAndMissing) {
   write_text(dir_ / "points.csv", "0.1,0.4\n0.3,0.7\n");
   write_text(dir_ / "three.csv", "0.1,0.4,1\n");
+  write_text(dir_ / "scores.csv", "y,S\n1,0.9\n0,0.2\n1,0.4\n");
+  write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n8,12,5\n");
   for (const OptionCase& c : option_cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args;

@@ -33,7 +33,7 @@ using testing::read_zip;
 using ReadEntry = testing::ZipEntry;
 
 ZipEntry text_entry(const std::string& name, const std::string& text) {
-  return {name, [text](const fs::path& p) { tarvek::testing::TempFolder::write_text(p, text); }};
+  return {name, [text](const ByteSink& sink) { sink(text); }};
 }
 
 class ZipArchiveTest : public tarvek::testing::TempFolder {
@@ -92,14 +92,13 @@ TEST_F(ZipArchiveTest, ResultsArchiveHoldsTheSevenDirectSavesDeflatedAtItsRoot) 
 }
 
 TEST_F(ZipArchiveTest, WorkFolderBesideTheArchiveAndRemovedAfterwards) {
-  fs::path seen;
-  const std::vector<ZipEntry> entries = {
-      {"a.txt", [&seen](const fs::path& p) {
-         seen = p;
-         write_text(p, "a");
-       }}};
+  bool folder_while_made = false;
+  const std::vector<ZipEntry> entries = {{"a.txt", [&](const ByteSink& sink) {
+                                            folder_while_made = fs::is_directory(dir_ / ".results");
+                                            sink("a");
+                                          }}};
   EXPECT_EQ(save_zip_archive(dir_ / "results.tar", entries), dir_ / "results.zip");
-  EXPECT_EQ(seen, dir_ / ".results" / "a.txt");
+  EXPECT_TRUE(folder_while_made);
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
 
   // Again under the same name: the work folder went, so it works, and replaces the archive.
@@ -107,6 +106,64 @@ TEST_F(ZipArchiveTest, WorkFolderBesideTheArchiveAndRemovedAfterwards) {
   EXPECT_EQ(read_zip(dir_ / "results.zip").count("b.txt"), 1u);
   EXPECT_EQ(read_zip(dir_ / "results.zip").count("a.txt"), 0u);
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
+}
+
+// Entries larger than a deflate piece, an empty one and a tiny one read back
+// whole (libzip checks each entry's CRC), whatever the number of threads.
+TEST_F(ZipArchiveTest, LargeEntriesReadBackWholeOnAnyNumberOfThreads) {
+  std::mt19937 rng(3);
+  std::string text, noise(std::size_t{3} << 20, '\0');
+  while (text.size() < (std::size_t{5} << 20) + 123) text += std::to_string(rng() % 100000) + ",0.4557511637831444\n";
+  for (char& c : noise) c = static_cast<char>(rng());
+  const std::map<std::string, std::string> contents = {
+      {"text.csv", text}, {"noise.bin", noise}, {"empty.csv", ""}, {"one.csv", "1"}};
+  // The text is handed on in uneven bits, as a table writer does.
+  const std::vector<ZipEntry> entries = {
+      {"text.csv",
+       [&text](const ByteSink& sink) {
+         for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 7 % 70001 + 1)
+           sink(std::string_view(text).substr(at, step));
+       }},
+      text_entry("noise.bin", noise),
+      text_entry("empty.csv", ""),
+      text_entry("one.csv", "1")};
+  std::uintmax_t first_size = 0;
+  for (int helpers : {0, 1, 3}) {
+    SCOPED_TRACE(helpers);
+    const fs::path archive = save_zip_archive(dir_ / "big.zip", entries, WorkFolderName::beside, helpers);
+    const std::map<std::string, ReadEntry> read = read_zip(archive);
+    ASSERT_EQ(read.size(), contents.size());
+    for (const auto& [name, bytes] : contents) {
+      EXPECT_TRUE(read.at(name).bytes == bytes) << name;
+      EXPECT_EQ(read.at(name).method, ZIP_CM_DEFLATE) << name;
+    }
+    // The pieces do not depend on the threads that made them.
+    if (first_size == 0) first_size = fs::file_size(archive);
+    EXPECT_EQ(fs::file_size(archive), first_size);
+    EXPECT_EQ(names_in(), std::set<std::string>{"big.zip"});
+  }
+}
+
+// A writer that fails while the pieces of another entry are being deflated
+// stops the save on every thread: its reason is reported, nothing is left.
+TEST_F(ZipArchiveTest, AWriterFailingAmongBusyThreadsStopsTheSave) {
+  const std::string text(std::size_t{6} << 20, 'x');
+  const std::vector<ZipEntry> entries = {text_entry("big.txt", text),
+                                         {"bad.csv", [](const ByteSink& sink) {
+                                            sink(std::string(std::size_t{3} << 20, 'y'));
+                                            throw std::runtime_error("the table broke");
+                                          }},
+                                         text_entry("after.txt", text)};
+  for (int helpers : {0, 3}) {
+    SCOPED_TRACE(helpers);
+    try {
+      save_zip_archive(dir_ / "r.zip", entries, WorkFolderName::beside, helpers);
+      ADD_FAILURE() << "no error";
+    } catch (const ZipError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"bad.csv\": the table broke"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(names_in().empty());
+  }
 }
 
 TEST(ZipLayout, BaseNameIsTheFileNameWithoutItsLastFourCharacters) {
@@ -148,9 +205,9 @@ TEST_F(ZipArchiveTest, ExistingWorkFolderStopsBeforeAnythingIsWritten) {
   write_text(dir_ / ".results" / "mine.txt", "keep me");
   write_text(dir_ / "results.zip", "earlier archive");
   int calls = 0;
-  const std::vector<ZipEntry> entries = {{"a.txt", [&calls](const fs::path& p) {
+  const std::vector<ZipEntry> entries = {{"a.txt", [&calls](const ByteSink& sink) {
                                             ++calls;
-                                            write_text(p, "a");
+                                            sink("a");
                                           }}};
   const std::string what = zip_error(dir_ / "results.zip", entries);
   EXPECT_NE(what.find("\"" + (dir_ / ".results").string() + "\" already exists"), std::string::npos) << what;
@@ -173,10 +230,14 @@ TEST_F(ZipArchiveTest, UniqueWorkFolderIsNeverTakenAndGoesAfterwards) {
   fs::create_directory(dir_ / ".results");
   fs::create_directory(dir_ / ".results.Ab12Cd");
   write_text(dir_ / ".results" / "mine.txt", "keep me");
-  fs::path seen;
-  const std::vector<ZipEntry> entries = {{"a.txt", [&seen](const fs::path& p) {
-                                            seen = p.parent_path();
-                                            write_text(p, "a");
+  fs::path seen;  // the work folder, found while the entry is written
+  const std::vector<ZipEntry> entries = {{"a.txt", [&](const ByteSink& sink) {
+                                            for (const auto& e : fs::directory_iterator(dir_)) {
+                                              const std::string n = e.path().filename().string();
+                                              if (e.is_directory() && n.starts_with(".results.") && n != ".results.Ab12Cd")
+                                                seen = e.path();
+                                            }
+                                            sink("a");
                                           }}};
   EXPECT_EQ(save_zip_archive(dir_ / "results.zip", entries, WorkFolderName::unique), dir_ / "results.zip");
   EXPECT_EQ(seen.parent_path(), dir_);
@@ -188,7 +249,7 @@ TEST_F(ZipArchiveTest, UniqueWorkFolderIsNeverTakenAndGoesAfterwards) {
 
   // A failure takes the unique folder away as well.
   const std::string what = zip_error(
-      dir_ / "results.zip", {{"b.png", [](const fs::path&) { throw std::runtime_error("broke"); }}},
+      dir_ / "results.zip", {{"b.png", [](const ByteSink&) { throw std::runtime_error("broke"); }}},
       WorkFolderName::unique);
   EXPECT_NE(what.find("has been removed"), std::string::npos) << what;
   EXPECT_EQ(names_in(), (std::set<std::string>{".results", ".results.Ab12Cd", "results.zip"}));
@@ -198,7 +259,7 @@ TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchi
   write_text(dir_ / "results.zip", "earlier archive");
   const std::vector<ZipEntry> entries = {
       text_entry("a.txt", "a"),
-      {"b.png", [](const fs::path&) { throw std::runtime_error("the figure broke"); }},
+      {"b.png", [](const ByteSink&) { throw std::runtime_error("the figure broke"); }},
       text_entry("c.txt", "c")};
   const std::string what = zip_error(dir_ / "results.zip", entries);
   EXPECT_NE(what.find("\"" + (dir_ / "results.zip").string() + "\""), std::string::npos) << what;
@@ -207,9 +268,10 @@ TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchi
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
   EXPECT_EQ(read_all(dir_ / "results.zip"), "earlier archive");
 
-  // An entry that writes nothing fails the save too.
-  const std::string silent = zip_error(dir_ / "results.zip", {{"a.txt", [](const fs::path&) {}}});
-  EXPECT_NE(silent.find("a.txt"), std::string::npos) << silent;
+  // An entry without memory to be made names itself and the reason.
+  const std::string memory =
+      zip_error(dir_ / "results.zip", {{"a.txt", [](const ByteSink&) { throw std::bad_alloc(); }}});
+  EXPECT_NE(memory.find("\"a.txt\": not enough memory"), std::string::npos) << memory;
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
 }
 
@@ -225,7 +287,7 @@ TEST_F(ZipArchiveTest, MissingFoldersAreMadeAndTakenAwayAgainOnFailure) {
   EXPECT_EQ(save_zip_archive(dir_ / "a" / "b" / "r.zip", {text_entry("x.txt", "x")}), dir_ / "a" / "b" / "r.zip");
   EXPECT_EQ(names_in(dir_ / "a" / "b"), std::set<std::string>{"r.zip"});
 
-  zip_error(dir_ / "c" / "d" / "r.zip", {{"x.txt", [](const fs::path&) { throw std::runtime_error("no"); }}});
+  zip_error(dir_ / "c" / "d" / "r.zip", {{"x.txt", [](const ByteSink&) { throw std::runtime_error("no"); }}});
   EXPECT_EQ(names_in(), std::set<std::string>{"a"});
 }
 
@@ -271,6 +333,7 @@ TEST_F(ZipArchiveTest, EntriesCarryTheSourceDateWhenOneIsSet) {
 
 TEST_F(ZipArchiveTest, EntryNamesMustBePlainAndUnique) {
   const std::vector<std::vector<ZipEntry>> bad = {
+      {},
       {text_entry("", "x")},
       {text_entry("sub/a.txt", "x")},
       {text_entry("..", "x")},

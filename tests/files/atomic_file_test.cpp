@@ -86,6 +86,23 @@ TEST_F(AtomicFileTest, PiecesAppearOnlyAtCommit) {
   EXPECT_EQ(names_in(), std::set<std::string>{"t"});
 }
 
+// A header filled in after the data behind it, as an archive writer does.
+TEST_F(AtomicFileTest, BytesWrittenAtAnOffsetReplaceOrExtendInPlace) {
+  {
+    AtomicFile file(dir_ / "t");
+    file.write_at(0, "hdr?");
+    file.write_at(4, "body");
+    file.write_at(3, "!");
+    file.write_at(10, "end");  // beyond the end: the gap reads as zero bytes
+    file.commit();
+  }
+  EXPECT_EQ(read_all(dir_ / "t"), std::string("hdr!body\0\0end", 13));
+  AtomicFile file(dir_ / "u");
+  tarvek::testing::FileSizeLimit limit(4096);
+  expect_file_error([&] { file.write_at(4000, std::string(200, 'x')); }, dir_ / "u", EFBIG);
+  EXPECT_THROW(file.write_at(0, "x"), std::logic_error) << "a failed file takes no more bytes";
+}
+
 TEST_F(AtomicFileTest, AbandonedFileLeavesTheTargetAndNoTemporary) {
   write_text(dir_ / "t", "old");
   {

@@ -1,0 +1,261 @@
+// tarvek-batch for real data, in the process: scored cases instead of counts
+// (the same analysis as their points with the counts, faults that write
+// nothing, ties), precise tails, and a manifest split into shards whose
+// summaries merge into the unsharded one byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_main.h"
+#include "support/temp_folder.h"
+
+namespace tarvek::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BatchRun {
+  int status = -1;
+  std::string out, err;
+};
+
+BatchRun batch(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "tarvek-batch");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  BatchRun r;
+  r.status = batch_main(static_cast<int>(argv.size()), argv.data(), {in, out, err, false});
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The text of a JSON member's value on its line: "0.5" for "  \"AUC\": 0.5,".
+std::string json_value(const std::string& json, const std::string& key) {
+  const std::string tag = "\"" + key + "\": ";
+  const auto at = json.find(tag);
+  if (at == std::string::npos) return "<missing>";
+  const auto begin = at + tag.size();
+  auto end = json.find('\n', begin);
+  if (json[end - 1] == ',') --end;
+  return json.substr(begin, end - begin);
+}
+
+class BatchData : public testing::TempFolder {
+ protected:
+  // Scores with one decimal (ties) of 40 events and 70 non-events.
+  std::string scores_text() {
+    std::mt19937 rng(9);
+    std::normal_distribution<double> event(0.65, 0.2), none(0.45, 0.2);
+    std::string text = "patient,outcome,score\n";
+    for (int i = 0; i < 110; ++i) {
+      const bool e = i % 11 < 4;
+      const double v = std::round((e ? event(rng) : none(rng)) * 10) / 10;
+      text += "p" + std::to_string(i) + "," + (e ? "yes" : "no") + "," + std::to_string(v) + "\n";
+    }
+    return text;
+  }
+};
+
+TEST_F(BatchData, ScoresGiveTheAnalysisOfTheirPointsWithTheirCounts) {
+  write_text(dir_ / "s.csv", scores_text());
+  const BatchRun scored = batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score", "-N",
+                            "20", "--json", "--tables", "--out", (dir_ / "a").string(), "--write-points",
+                            (dir_ / "points.csv").string()});
+  ASSERT_EQ(scored.status, 0) << scored.err;
+  EXPECT_EQ(json_value(scored.out, "P"), "40");
+  EXPECT_EQ(json_value(scored.out, "Q"), "70");
+  EXPECT_EQ(json_value(scored.out, "cases"), "110");
+  EXPECT_EQ(json_value(scored.out, "ties"), "true");
+  EXPECT_NE(scored.err.find("tarvek-batch: warning: "), std::string::npos) << scored.err;
+  EXPECT_NE(scored.err.find("the p-values assume no ties"), std::string::npos) << scored.err;
+
+  const BatchRun counted = batch({"-P", "40", "-Q", "70", "--data", (dir_ / "points.csv").string(), "-N", "20", "--json",
+                             "--tables", "--out", (dir_ / "b").string()});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  for (const char* key : {"data_auc", "data_p_value", "p_value_auc", "ellipse_p_value", "regime"})
+    EXPECT_EQ(json_value(scored.out, key), json_value(counted.out, key)) << key;
+  for (const char* table : {"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv", "out_k_F1H1.csv"})
+    EXPECT_TRUE(read_all(dir_ / "a" / table) == read_all(dir_ / "b" / table)) << table;
+  EXPECT_EQ(json_value(counted.out, "scores"), "null");
+  EXPECT_EQ(json_value(counted.out, "ties"), "null");
+}
+
+TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
+  write_text(dir_ / "s.csv", scores_text());
+  write_text(dir_ / "bad.csv", "outcome,score\n1,0.5\n0,0.4\n0,n/a\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"P given and different", {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-P", "41"},
+       "tarvek-batch: error: P is 40 (the events in the scores file \"{dir}/s.csv\") but was given as 41"},
+      {"Q given and different", {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-Q", "7e1.5"},
+       "error: Q is 70 (the non-events in the scores file \"{dir}/s.csv\") but was given as 7e1.5"},
+      {"a text score", {"--scores", "bad.csv"}, "tarvek-batch: error: scores file \"{dir}/bad.csv\": line 4: the score"},
+      {"a missing file", {"--scores", "none.csv"}, "error: scores file \"{dir}/none.csv\": no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a.ends_with(".csv") ? (dir_ / a).string() : a);
+    for (const char* more : {"--tables", "--zip", "all", "--write-points", "p.csv", "--json"}) args.push_back(more);
+    args.push_back("--out");
+    args.push_back((dir_ / "o").string());
+    const BatchRun r = batch(args);
+    EXPECT_EQ(r.status, 2);
+    std::string err = c.err;
+    err.replace(err.find("{dir}"), 5, dir_.string());
+    EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o"));
+    EXPECT_EQ(json_value(r.out, "status"), "\"error\"");
+  }
+  // The same counts in another notation agree.
+  EXPECT_EQ(batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score", "-P", "40.0",
+                   "-Q", "7e1", "-N", "5"})
+                .status,
+            0);
+}
+
+// Asked for nothing, the answer is the plain text: the scored cases named,
+// precise tails whole.
+TEST_F(BatchData, PlainAnswerOfScoredCases) {
+  const BatchRun r = batch({"--scores", "-", "-N", "5", "--precise-tails"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("P = 2, Q = 2, N = 5 (exact)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("scored cases \"-\" (4): AUC 1.0, p-value 0.0\n"), std::string::npos) << r.out;
+}
+
+TEST_F(BatchData, ScoresFromStandardInput) {
+  const BatchRun r = batch({"--scores", "-", "-N", "5", "--json"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_value(r.out, "data_auc"), "1.0");
+  EXPECT_EQ(json_value(r.out, "ties"), "false");
+  EXPECT_EQ(json_value(r.out, "tied_groups"), "0");
+  EXPECT_EQ(r.err, "");
+}
+
+// Below about 1e-16 the window's p-value is 0; the tail keeps its digits,
+// and the tables stay the window's whatever the option.
+TEST_F(BatchData, PreciseTailsInTheJsonNotInTheTables) {
+  const std::vector<std::string> common = {"-P", "1000", "-Q", "1000", "--auc", "0.75", "-N", "10", "--json",
+                                           "--tables"};
+  auto with = [&](std::vector<std::string> more, const std::string& out) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back("--out");
+    args.push_back((dir_ / out).string());
+    return batch(args);
+  };
+  const BatchRun window = with({}, "w");
+  const BatchRun precise = with({"--precise-tails"}, "p");
+  ASSERT_EQ(precise.status, 0) << precise.err;
+  EXPECT_EQ(json_value(window.out, "p_value_auc"), "0.0");
+  EXPECT_EQ(json_value(window.out, "precise_tails"), "false");
+  EXPECT_EQ(json_value(precise.out, "precise_tails"), "true");
+  const double tail = std::stod(json_value(precise.out, "p_value_auc"));
+  EXPECT_NEAR(tail / 8.3816845699059796e-84, 1.0, 1e-15);
+  for (const char* table : {"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv", "out_k_F1H1.csv"})
+    EXPECT_TRUE(read_all(dir_ / "w" / table) == read_all(dir_ / "p" / table)) << table;
+
+  // A tail below the smallest double is said, not passed off as 0.
+  const BatchRun under = batch({"-P", "1000000", "-Q", "1000000", "--auc", "0.53", "-N", "5", "--precise-tails"});
+  EXPECT_EQ(under.status, 0);
+  EXPECT_NE(under.err.find("warning: p_value_auc lies below 4.9e-324"), std::string::npos) << under.err;
+}
+
+// Rows of every kind: ok, warnings, critical, a bad cell, scores, a row that
+// fails on its scores, a row with scores and data.
+const char* const manifest_text =
+    "P,Q,N,AUC,title,data,scores,out\n"
+    "15,35,10,,first,,,a\n"
+    "abc,35,10,,bad count,,,b\n"
+    "8,12,10,0.3,\"warned, twice\",,,c\n"
+    "8,12,ten,,bad N,,,d\n"
+    ",,10,,scored,,s.csv,e\n"
+    ",,10,,bad scores,,bad.csv,f\n"
+    ",,10,,both,p.csv,s.csv,g\n"
+    "20,30,10,0.9,last,,,h\n";
+
+TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
+  write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.6\n");
+  write_text(dir_ / "bad.csv", "y,s\n1,0.9\n0,x\n");
+  write_text(dir_ / "p.csv", "0.2,0.6\n");
+  write_text(dir_ / "m.csv", manifest_text);
+  const std::string m = (dir_ / "m.csv").string(), out = (dir_ / "o").string();
+  const BatchRun whole = batch({"--manifest", m, "--out", out, "--jobs", "2", "--precise-tails"});
+  EXPECT_EQ(whole.status, 2);
+  const std::string unsharded = read_all(dir_ / "o/summary.csv");
+  ASSERT_FALSE(unsharded.empty());
+  EXPECT_NE(unsharded.find(",scored,"), std::string::npos);
+  EXPECT_NE(unsharded.find("the row has both scores and a data file"), std::string::npos) << unsharded;
+
+  for (int n : {1, 3, 8, 11}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> merge = {"--merge-summaries"};
+    for (int k = 1; k <= n; ++k) {
+      const std::string shard = std::to_string(k) + "/" + std::to_string(n);
+      batch({"--manifest", m, "--out", out, "--shard", shard, "--precise-tails"});
+      merge.push_back((dir_ / "o" / ("summary-" + std::to_string(k) + "-of-" + std::to_string(n) + ".csv")).string());
+    }
+    std::reverse(merge.begin() + 1, merge.end());  // the order given does not matter
+    merge.push_back("--out");
+    merge.push_back((dir_ / "all.csv").string());
+    const BatchRun merged = batch(merge);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_TRUE(read_all(dir_ / "all.csv") == unsharded) << read_all(dir_ / "all.csv");
+  }
+}
+
+TEST_F(BatchData, RowsNeverShareAPointsFile) {
+  write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n");
+  write_text(dir_ / "m.csv", "scores,N,out\ns.csv,5,a\ns.csv,5,a/.\n");
+  const BatchRun r = batch({"--manifest", (dir_ / "m.csv").string(), "--write-points", "points.csv", "--out",
+                            (dir_ / "o").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("tarvek-batch: row 2: error: the row would write to"), std::string::npos) << r.err;
+  EXPECT_EQ(read_all(dir_ / "o/a/points.csv"), "false_alarm_rate,hit_rate\n0.0,1.0\n1.0,1.0\n");
+}
+
+TEST_F(BatchData, SummariesThatDoNotFitTogetherMergeIntoNothing) {
+  write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n16,35,5\n17,35,5\n18,35,5\n");
+  const std::string m = (dir_ / "m.csv").string(), out = (dir_ / "o").string();
+  for (const char* shard : {"1/2", "2/2"}) batch({"--manifest", m, "--out", out, "--shard", shard});
+  write_text(dir_ / "other.csv", "row,status\n1,ok\n");
+  const std::string s1 = (dir_ / "o/summary-1-of-2.csv").string(), s2 = (dir_ / "o/summary-2-of-2.csv").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a shard missing", {s2}, "rows 1, 3 are in none of the summaries; is a shard missing?"},
+      {"a shard twice", {s1, s2, s1}, "row 1 is in both"},
+      {"another header", {s1, (dir_ / "other.csv").string()}, "has another header than"},
+      {"a summary that cannot be read", {s1, (dir_ / "none.csv").string()}, "cannot read the summary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--merge-summaries"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    args.push_back("--out");
+    args.push_back((dir_ / "all.csv").string());
+    const BatchRun r = batch(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "all.csv"));
+  }
+}
+
+}  // namespace
+}  // namespace tarvek::batch
