@@ -41,7 +41,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   if (request.data) {
     s.inFile = *request.data;
     inputs::UserRocReading reading = read_data(*request.data, data_stream);
-    s.raw_data = std::move(reading.data);
+    s.raw_data = engine::share(std::move(reading.data));
     if (!reading.message.empty()) {
       inputs::add_non_critical(s, reading.message);
       out.data_failed = true;

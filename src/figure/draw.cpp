@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figure/marker_stamps.h"
+#include "figure/polyline_simplify.h"
+
 namespace tarvek::figure {
 
 namespace {
@@ -29,60 +32,48 @@ double largest_step(const std::vector<double>& cx, const std::vector<double>& cy
 // pixels) are left out: no rendering can show the difference, and a curve of
 // a thousand points then strokes as a few dozen segments.
 constexpr double simplify_tolerance_px = 0.02;
-// At most this many points are merged into one segment, so a long straight
-// run cannot make the check below quadratic.
-constexpr std::size_t simplify_window = 64;
 
-double distance_to_segment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Keeps the first and last point and every point without which the line
-// would move by more than the tolerance.
-void add_simplified(Path& path, const std::vector<Point>& run) {
-  if (run.empty()) return;
-  path.move_to(run.front());
-  std::size_t anchor = 0;
-  for (std::size_t i = 2; i < run.size(); ++i) {
-    bool fits = i - anchor <= simplify_window;
-    for (std::size_t k = anchor + 1; fits && k < i; ++k)
-      fits = distance_to_segment(run[k], run[anchor], run[i]) <= simplify_tolerance_px;
-    if (!fits) {
-      path.line_to(run[i - 1]);
-      anchor = i - 1;
-    }
-  }
-  if (run.size() > 1) path.line_to(run.back());
-}
-
-Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys,
-                   const DataTransform& tf) {
+Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys, const DataTransform& tf) {
   Path path;
-  std::vector<Point> run;
+  std::vector<Point> kept;
+  PolylineSimplifier simplifier(simplify_tolerance_px);
+  auto end_run = [&] {
+    simplifier.finish(kept);
+    if (kept.empty()) return;
+    path.move_to(kept.front());
+    for (std::size_t k = 1; k < kept.size(); ++k) path.line_to(kept[k]);
+    kept.clear();
+  };
   const std::size_t n = std::min(xs.size(), ys.size());
   for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) {
-      add_simplified(path, run);
-      run.clear();
-      continue;
-    }
-    run.push_back(tf.to_pixel({xs[k], ys[k]}));
+    if (std::isfinite(xs[k]) && std::isfinite(ys[k]))
+      simplifier.add(tf.to_pixel({xs[k], ys[k]}), kept);
+    else
+      end_run();  // a point that is not a number breaks the line
   }
-  add_simplified(path, run);
+  end_run();
   return path;
 }
 
-Path circles(const std::vector<double>& xs, const std::vector<double>& ys, double radius,
-             const DataTransform& tf) {
-  Path path;
+void draw_markers(Renderer& r, const std::vector<double>& xs, const std::vector<double>& ys, double radius,
+                  const Color& color, const Layout& L) {
+  MarkerSet m;
+  m.radius = radius;
+  m.color = color;
+  m.clip = L.plot;
+  // Neighbours on the same grid position draw the same circle: a dense
+  // curve hands the renderer one centre where it had dozens.
+  Point last_cell{NAN, NAN};
   const std::size_t n = std::min(xs.size(), ys.size());
-  for (std::size_t k = 0; k < n; ++k)
-    if (std::isfinite(xs[k]) && std::isfinite(ys[k])) path.add_circle(tf.to_pixel({xs[k], ys[k]}), radius);
-  return path;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) continue;
+    const Point c = L.transform.to_pixel({xs[k], ys[k]});
+    const Point cell = snap_to_marker_grid(c);
+    if (cell.x == last_cell.x && cell.y == last_cell.y) continue;
+    last_cell = cell;
+    m.centres.push_back(c);
+  }
+  if (!m.centres.empty()) r.markers(m);
 }
 
 void draw_grid(Renderer& r, const Layout& L, const Ticks& ticks, const std::vector<double>& at,
@@ -238,13 +229,9 @@ void draw_figure(const Figure& figure, const Layout& L, Renderer& r) {
     if (const auto* line = std::get_if<Polyline>(&a)) {
       const Path path = polyline_path(line->x, line->y, tf);
       if (!path.empty()) r.stroke(path, pen_for(line->stroke, pt));
-      if (line->marker_size_pt) {
-        const Path dots = circles(line->x, line->y, *line->marker_size_pt * pt / 2, tf);
-        if (!dots.empty()) r.fill(dots, line->stroke.color);
-      }
+      if (line->marker_size_pt) draw_markers(r, line->x, line->y, *line->marker_size_pt * pt / 2, line->stroke.color, L);
     } else if (const auto* m = std::get_if<Markers>(&a)) {
-      const Path dots = circles(m->x, m->y, m->size_pt * pt / 2, tf);
-      if (!dots.empty()) r.fill(dots, m->color);
+      draw_markers(r, m->x, m->y, m->size_pt * pt / 2, m->color, L);
     }
   }
   r.pop_clip();

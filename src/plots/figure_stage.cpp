@@ -15,7 +15,7 @@ void build_figures(const app::App& app, app::AnalysisResults& run) {
   in.h1 = *s.h1;
   in.title = s.ROCti_print.value_or(" ");
   in.view_style = s.act_view_style;
-  RocFigures figures = roc_figures(in, s.raw_data);
+  RocFigures figures = roc_figures(in, *s.raw_data);
   run.fig1 = std::make_shared<const figure::Figure>(std::move(figures.fig1));
   run.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
 }
