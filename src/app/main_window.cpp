@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "app/doi.h"
 #include "app/graph_interpretation.h"
@@ -17,6 +19,13 @@ std::string centred_geometry(int w, int h, int ws, int hs) {
   char text[64];
   std::snprintf(text, sizeof text, "%dx%d+%d+%d", w, h, static_cast<int>(x), static_cast<int>(y));
   return text;
+}
+
+void pin_scaling(App& app) {
+  constexpr double pixels_per_point = 96.0 / 72.0;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, pixels_per_point).ptr;
+  app.tk.call({"tk", "scaling", std::string_view(text, static_cast<std::size_t>(end - text))});
 }
 
 void add_option_database(App& app) {
@@ -66,6 +75,10 @@ void make_fonts(App& app) {
   make_font(app, w::myFont_about_title, family, app.select<int>(15, 15, 18),
             app.select("bold", "bold", "bold"));
   app.tk.call({"option", "add", "*Dialog.msg.font", w::myFont_about});
+}
+
+void make_toolbar_font(App& app) {
+  make_font(app, w::toolbar_font, default_font_family(app), app.select<int>(9, 9, 11), std::nullopt);
 }
 
 void build_notebook(App& app) {

@@ -13,8 +13,15 @@ namespace tarvek::app {
 // truncated toward zero and passed on when negative ("+-12").
 std::string centred_geometry(int w, int h, int ws, int hs);
 
+// Pins Tk's scaling to 96 dpi (4/3 pixel per point), whatever the screen
+// reports: the window's size is fixed in pixels, so the fonts that fill it,
+// sized in points, must be too. Start-up calls it before any widget exists.
+void pin_scaling(App& app);
 void add_option_database(App& app);
 void make_fonts(App& app);
+// The figure toolbars' font: the default family, small enough that the
+// longest coordinate readout fits beside the tools.
+void make_toolbar_font(App& app);
 void build_notebook(App& app);
 void build_strip(App& app);
 void build_right_panel(App& app);

@@ -41,6 +41,8 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // The widget style was fixed by the caller's kit probe.
   auto app_ptr = std::make_unique<App>(interp, os, kit_style, dialogs, launcher);
   App& app = *app_ptr;
+  // Fonts in points keep their pixel size on every screen, as the window does.
+  pin_scaling(app);
   // Title and icon; the icon is the default of every toplevel.
   app.tk.call({"wm", "title", ".", "TARVEK 2.0 application"});
   load_image(app, w::myImg, "LOGO_TARVEK_75x75.png");
@@ -48,6 +50,7 @@ std::unique_ptr<App> build_main_window(tk::Interp& interp, Platform os, bool kit
   // Option database and named fonts, before any widget uses them.
   add_option_database(app);
   make_fonts(app);
+  make_toolbar_font(app);
   // A window of fixed size, centred on the screen.
   const int ws = std::stoi(app.tk.call({"winfo", "screenwidth", "."}));
   const int hs = std::stoi(app.tk.call({"winfo", "screenheight", "."}));
@@ -87,8 +90,19 @@ std::unique_ptr<tk::Interp> make_interpreter() {
 
 int run_application(int argc, char** argv) {
   tk::init_tcl(argc > 0 ? argv[0] : nullptr);
+  std::unique_ptr<tk::Interp> interp_ptr;
   try {
-    auto interp_ptr = make_interpreter();
+    interp_ptr = make_interpreter();
+  } catch (const std::exception& e) {
+    // Most often there is no display: one line that says how to get one.
+    const std::string what = e.what();
+    std::cerr << "tarvek: " << what;
+    if (what.find("display") != std::string::npos)
+      std::cerr << "; start it in a desktop session, over ssh -X, or on a virtual screen with xvfb-run tarvek";
+    std::cerr << "\n";
+    return 1;
+  }
+  try {
     tk::Interp& interp = *interp_ptr;
     Platform os = running_platform();
     // Other Unix-like systems get the Linux values.

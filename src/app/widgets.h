@@ -76,6 +76,7 @@ inline constexpr const char* myFont = "myFont";
 inline constexpr const char* myFont_results_title = "myFont_results_title";
 inline constexpr const char* myFont_about = "myFont_about";
 inline constexpr const char* myFont_about_title = "myFont_about_title";
+inline constexpr const char* toolbar_font = "tarvek_toolbar_font";
 inline constexpr const char* myImg = "myImg";
 inline constexpr const char* img_graph_interpr = "img_graph_interpr";
 

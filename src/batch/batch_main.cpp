@@ -1,14 +1,18 @@
 #include "batch/batch_main.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "batch/batch_analysis.h"
 #include "batch/batch_options.h"
 #include "batch/batch_outputs.h"
+#include "batch/interrupt.h"
 #include "batch/manifest_run.h"
 #include "batch/messages.h"
+#include "batch/plain_answer.h"
 #include "batch/summary.h"
+#include "files/source_date.h"
 
 namespace tarvek::batch {
 
@@ -18,10 +22,21 @@ int run_single(const BatchOptions& o, const BatchStreams& s) {
   const AnalysisOutcome outcome = run_analysis(o.analysis, &s.in);
   WriteReport report;
   if (outcome.computed()) report = write_outputs(outcome, o.output);
-  const Summary summary = make_summary(outcome, report);
+  Summary summary = make_summary(outcome, report);
   s.err << message_lines(outcome, report, "");
-  if (!o.json) return summary.exit_status;
-  s.out << summary_json(summary) << "\n";
+  // Once a signal came the run counts as stopped by it, its files whole or absent.
+  if (const int signal = interrupt_signal()) {
+    if (report.interrupted) mark_interrupted(summary, signal);
+    summary.exit_status = interrupted_status(signal);
+    s.err << "tarvek-batch: interrupted by " << signal_name(signal) << "; " << report.files.size()
+          << (report.files.size() == 1 ? " file" : " files") << " written\n";
+  }
+  if (o.json)
+    s.out << summary_json(summary) << "\n";
+  else if (!o.output.writes_files())
+    s.out << plain_answer(outcome);  // asked for nothing: the answer itself
+  else
+    return summary.exit_status;
   return stdout_written(s) ? summary.exit_status : std::max(summary.exit_status, exit_write_failed);
 }
 
@@ -38,6 +53,13 @@ int batch_main(int argc, const char* const* argv, const BatchStreams& s) {
   const ParseOutcome parsed = parse_options(argc, argv, s.out, s.err);
   if (!parsed.options) return parsed.exit_status;
   const BatchOptions& o = *parsed.options;
+  // A reproducible build that sets the date wrongly should fail, not get files dated now.
+  if (o.output.writes_files() && files::source_date_malformed()) {
+    s.err << "tarvek-batch: error: " << files::source_date_variable
+          << " must be a whole number of seconds since 1970-01-01 00:00 UTC, from 0 to "
+          << files::last_source_date << ", not \"" << std::getenv(files::source_date_variable) << "\"\n";
+    return exit_input_failed;
+  }
   try {
     if (o.manifest) return run_manifest(o, s);
     return run_single(o, s);

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
+#include "batch/whole_number.h"
 #include "engine/usable_cpus.h"
 #include "figure/export_formats.h"
+#include "inputs/utf8_text.h"
 
 namespace tarvek::batch {
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int min_side_px = 16;
 constexpr int max_side_px = 10000;
 constexpr int max_jobs = 256;
+constexpr int max_resolution = 1000;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -34,6 +36,25 @@ std::string check_size(const std::string& text) {
          std::to_string(max_side_px) + " (for example 695x600), not \"" + text + "\"";
 }
 
+// CLI11 would read "010" as octal and "0x10" as hexadecimal; these options
+// keep their text and are read as the window reads its entries.
+CLI::Validator whole_number(int min, int max) {
+  return CLI::Validator(
+      [min, max](const std::string& text) {
+        return read_whole_number(text, min, max) ? std::string() : whole_number_problem(text, min, max);
+      },
+      "");
+}
+
+// The figures draw the title as text; bytes that are no UTF-8 would reach
+// the drawing as replacement marks in some formats and fail in others.
+std::string check_title(const std::string& text) {
+  return inputs::valid_utf8(text) ? std::string() : std::string(title_not_utf8);
+}
+
+// An empty name is a slip on the command line, not a place to write to.
+std::string check_named(const std::string& text) { return text.empty() ? "must not be empty" : std::string(); }
+
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
   std::vector<std::string> out;
   for (const std::string& f : formats) {
@@ -50,20 +71,14 @@ const char* description =
 const char* footer =
     "Exit status: 0 when everything asked for was written; 1 when a file could not be written; "
     "2 for a usage error, a critical input fault, a data file that cannot be read or an analysis "
-    "that cannot be computed.";
+    "that cannot be computed; 130 or 143 when SIGINT or SIGTERM stopped it.";
 
 }  // namespace
 
 std::optional<std::pair<int, int>> parse_figure_size(const std::string& text) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return std::nullopt;
-  auto side = [](std::string_view s) -> std::optional<int> {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    if (v < min_side_px || v > max_side_px) return std::nullopt;
-    return v;
-  };
+  auto side = [](std::string_view s) { return read_whole_number(s, min_side_px, max_side_px); };
   const auto w = side(std::string_view(text).substr(0, x));
   const auto h = side(std::string_view(text).substr(x + 1));
   if (!w || !h) return std::nullopt;
@@ -76,7 +91,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   BatchOptions o;
   o.jobs = default_jobs();
   std::optional<std::string> positives, negatives, zip, manifest, summary;
-  std::string out_dir = ".", size = "695x600";
+  std::string out_dir = ".", size = "695x600", resolution = std::to_string(o.analysis.resolution);
+  std::string jobs = std::to_string(o.jobs);
   std::vector<std::string> formats;
 
   CLI::App app{description, "tarvek-batch"};
@@ -92,14 +108,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->type_name("COUNT");
   app.add_option("-Q,--negatives", negatives, "Number of negative events Q (required without --manifest)")
       ->type_name("COUNT");
-  app.add_option("-N,--resolution", o.analysis.resolution, "Lattice resolution N, from 0 to 1000")
+  app.add_option("-N,--resolution", resolution, "Lattice resolution N, from 0 to 1000")
       ->type_name("N")
-      ->check(CLI::Range(0, 1000).description(""))
+      ->check(whole_number(0, max_resolution))
       ->capture_default_str();
   app.add_option("--auc", o.analysis.auc, "User-defined AUC")->type_name("NUMBER")->capture_default_str();
   app.add_option("--f1", o.analysis.f1, "F1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
   app.add_option("--h1", o.analysis.h1, "H1 of the point (F1, H1)")->type_name("NUMBER")->capture_default_str();
-  app.add_option("--title", o.analysis.title, "Title of the figures")->type_name("TEXT");
+  app.add_option("--title", o.analysis.title, "Title of the figures")
+      ->type_name("TEXT")
+      ->check(CLI::Validator(check_title, ""));
   app.add_option("--data", o.analysis.data, "File of the user's ROC points; - reads standard input")
       ->type_name("FILE");
   app.add_option("--view", o.analysis.view, "Axis terms of the figures: earth, med or math")
@@ -108,13 +126,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_option("--out", out_dir, "Folder the tables and figures are written to (made when missing)")
       ->type_name("DIR")
+      ->check(CLI::Validator(check_named, ""))
       ->capture_default_str();
   app.add_flag("--tables", o.output.tables, "Write the five tables as CSV files");
   app.add_option("--figures", formats, "Write both figures in these formats, for example png,pdf,svg")
       ->type_name("FORMATS")
       ->delimiter(',')
       ->check(CLI::Validator(check_format, ""));
-  app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")->type_name("FILE");
+  app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_named, ""));
   app.add_option("--size", size, "Size of the figures in pixels, at 100 dpi")
       ->type_name("WxH")
       ->check(CLI::Validator(check_size, ""))
@@ -123,11 +144,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   app.add_option("--manifest", manifest,
                  "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, out)")
       ->type_name("FILE");
-  app.add_option("--jobs", o.jobs, "Analyses run at once with --manifest (default: one per CPU this process may use)")
+  app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per CPU this process may use)")
       ->type_name("JOBS")
-      ->check(CLI::Range(1, max_jobs).description(""));
+      ->check(whole_number(1, max_jobs));
   app.add_option("--summary", summary, "Summary CSV of a manifest run (default: <out>/summary.csv)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_named, ""));
 
   try {
     app.parse(argc, argv);
@@ -142,6 +164,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
     const int code = app.exit(e, out, err);
     return {std::nullopt, code == 0 ? exit_ok : exit_input_failed};
   }
+  o.analysis.resolution = *read_whole_number(resolution, 0, max_resolution);
+  o.jobs = *read_whole_number(jobs, 1, max_jobs);
   o.analysis.positives = positives.value_or("");
   o.analysis.negatives = negatives.value_or("");
   o.output.out_dir = out_dir;

@@ -54,6 +54,8 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_write_failed = 1;
 inline constexpr int exit_input_failed = 2;  // usage errors too
 
+inline constexpr const char* title_not_utf8 = "the title is not valid UTF-8";
+
 ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // "695x600" -> {695, 600}; each side a whole number from 16 to 10000.

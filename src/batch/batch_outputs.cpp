@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "batch/interrupt.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
@@ -30,6 +31,34 @@ void attempt(WriteReport& report, const fs::path& file, const std::function<void
   } catch (const std::exception& e) {
     report.errors.push_back(e.what());
   }
+}
+
+// A figure with the files it brings along (a PGF file's images).
+void attempt_figure(WriteReport& report, const figure::Figure& fig, const fs::path& file) {
+  try {
+    for (const fs::path& written : figure::save(fig, file)) report.files.push_back(written.string());
+  } catch (const std::exception& e) {
+    report.errors.push_back(e.what());
+  }
+}
+
+// Before each file: after a signal no further file is begun.
+bool stopped(WriteReport& report) {
+  if (interrupt_signal() == 0) return false;
+  report.interrupted = true;
+  return true;
+}
+
+// The archive's entries each look for a signal first, so that an interrupted
+// archive throws inside save_zip_archive, which removes its work folder.
+std::vector<exporting::ZipEntry> interruptible(std::vector<exporting::ZipEntry> entries) {
+  for (exporting::ZipEntry& e : entries) {
+    e.write = [write = std::move(e.write)](const fs::path& file) {
+      stop_if_interrupted();
+      write(file);
+    };
+  }
+  return entries;
 }
 
 bool make_folder(WriteReport& report, const fs::path& folder) {
@@ -79,6 +108,7 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   if (request.tables && folder_ok) {
     for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1}) {
       const fs::path file = request.out_dir / (t->name + ".csv");
+      if (stopped(report)) return report;
       attempt(report, file, [&] { exporting::write_csv_file(*t, file, exporting::LineEnd::lf); });
     }
   }
@@ -99,7 +129,8 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
     for (const std::string& ext : request.figure_formats) {
       for (const auto& [fig, name] : {std::pair{&figures.fig1, &name1}, std::pair{&figures.fig2, &name2}}) {
         const fs::path file = request.out_dir / (*name + "." + ext);
-        attempt(report, file, [&] { figure::save(*fig, file); });
+        if (stopped(report)) return report;
+        attempt_figure(report, *fig, file);
       }
     }
   }
@@ -111,10 +142,18 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
     } catch (const std::exception&) {
       // save_zip_archive reports the same fault with its own message.
     }
-    attempt(report, archive, [&] {
+    if (stopped(report)) return report;
+    try {
+      // A work folder of its own: one left by a killed run never blocks this one.
       exporting::save_zip_archive(
-          chosen, exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf));
-    });
+          chosen,
+          interruptible(
+              exporting::results_zip_entries(figures.fig1, name1, figures.fig2, name2, r, exporting::LineEnd::lf)),
+          exporting::WorkFolderName::unique);
+      report.files.push_back(archive.string());
+    } catch (const std::exception& e) {
+      if (!stopped(report)) report.errors.push_back(e.what());
+    }
   }
   return report;
 }

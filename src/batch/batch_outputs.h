@@ -17,6 +17,7 @@ namespace tarvek::batch {
 struct WriteReport {
   std::vector<std::string> files;   // written, in the order written
   std::vector<std::string> errors;  // one per file (or folder) that failed
+  bool interrupted = false;         // a signal stopped the files after `files`
 
   bool ok() const { return errors.empty(); }
 };
@@ -29,7 +30,9 @@ plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, in
 // without an extension gets ".zip".
 std::filesystem::path zip_choice(const std::filesystem::path& given);
 
-// Writes what `request` asks for; the outcome must be computed.
+// Writes what `request` asks for; the outcome must be computed. A signal
+// (interrupt.h) stops it between two files and between two entries of the
+// archive, whose work folder then goes: every file is whole or not there.
 WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request);
 
 }  // namespace tarvek::batch

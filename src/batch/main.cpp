@@ -5,11 +5,13 @@
 #include <iostream>
 
 #include "batch/batch_main.h"
+#include "batch/interrupt.h"
 #include "batch/memory_reuse.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   tarvek::batch::keep_freed_memory();
+  tarvek::batch::install_interrupt_handlers();
   const tarvek::batch::BatchStreams streams{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
   return tarvek::batch::batch_main(argc, argv, streams);
 }

@@ -1,18 +1,16 @@
 #include "batch/manifest.h"
 
-#include <csv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <memory>
+#include <string_view>
 #include <set>
 
-#include "batch/batch_outputs.h"
-#include "export/zip_archive.h"
+#include "batch/csv_rows.h"
+#include "batch/target_claims.h"
+#include "batch/whole_number.h"
+#include "inputs/utf8_text.h"
 
 namespace tarvek::batch {
 
@@ -39,28 +37,6 @@ std::string allowed_columns() {
   return out;
 }
 
-struct CsvRows {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> current;
-
-  static void field(void* s, std::size_t len, void* self) {
-    auto* me = static_cast<CsvRows*>(self);
-    me->current.emplace_back(s ? static_cast<const char*>(s) : "", s ? len : 0);
-  }
-  static void row_end(int, void* self) {
-    auto* me = static_cast<CsvRows*>(self);
-    me->rows.push_back(std::move(me->current));
-    me->current.clear();
-  }
-};
-
-struct ParserFree {
-  void operator()(csv_parser* p) const {
-    csv_free(p);
-    delete p;
-  }
-};
-
 std::vector<Column> header_columns(const std::vector<std::string>& header, const fs::path& file) {
   std::vector<Column> columns;
   std::set<Column> seen;
@@ -75,13 +51,6 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
     columns.push_back(it->second);
   }
   return columns;
-}
-
-std::optional<int> whole_resolution(const std::string& text) {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 1000) return std::nullopt;
-  return v;
 }
 
 // One row's request from its cells; the error text when a cell cannot serve.
@@ -105,12 +74,18 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
       case Column::AUC: r.analysis.auc = cell; break;
       case Column::F1: r.analysis.f1 = cell; break;
       case Column::H1: r.analysis.h1 = cell; break;
-      case Column::title: r.analysis.title = cell; break;
+      case Column::title:
+        if (!inputs::valid_utf8(cell)) {
+          r.error = title_not_utf8;
+          return r;
+        }
+        r.analysis.title = cell;
+        break;
       case Column::N:
-        if (const auto n = whole_resolution(cell)) {
+        if (const auto n = read_whole_number(cell, 0, 1000)) {
           r.analysis.resolution = *n;
         } else {
-          r.error = "N must be a whole number from 0 to 1000, not \"" + cell + "\"";
+          r.error = "N " + whole_number_problem(cell, 0, 1000);
           return r;
         }
         break;
@@ -127,53 +102,16 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
   return r;
 }
 
-fs::path normal(const fs::path& p) {
-  std::error_code ec;
-  const fs::path a = fs::absolute(p, ec);
-  return (ec ? p : a).lexically_normal();
-}
-
-// A row writing into the folder or archive of an earlier row would replace
-// that row's files; it fails instead.
-void claim_targets(std::vector<ManifestRow>& rows) {
-  std::map<fs::path, int> claimed;
-  for (ManifestRow& r : rows) {
-    if (!r.error.empty()) continue;
-    std::vector<fs::path> targets;
-    if (r.output.tables || !r.output.figure_formats.empty()) targets.push_back(normal(r.output.out_dir));
-    if (r.output.zip) {
-      try {
-        targets.push_back(normal(exporting::zip_layout(zip_choice(*r.output.zip)).archive));
-      } catch (const exporting::ZipError&) {
-        // No file name: the row's own save reports it.
-      }
-    }
-    for (const fs::path& t : targets) {
-      const auto [it, fresh] = claimed.emplace(t, r.row);
-      if (!fresh) {
-        r.error = "the row would write to " + quoted(t) + " like row " + std::to_string(it->second) +
-                  "; give each row its own out folder";
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> parse_csv(const std::string& text, const std::string& source) {
-  std::unique_ptr<csv_parser, ParserFree> parser(new csv_parser);
-  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
-    delete parser.release();
-    throw ManifestError("cannot start reading the manifest \"" + source + "\"");
+  try {
+    CsvRows rows("the manifest \"" + source + "\"");
+    rows.feed(text);
+    return rows.finish();
+  } catch (const CsvError& e) {
+    throw ManifestError(e.what());
   }
-  CsvRows rows;
-  const std::size_t used = csv_parse(parser.get(), text.data(), text.size(), CsvRows::field, CsvRows::row_end, &rows);
-  if (used != text.size() || csv_fini(parser.get(), CsvRows::field, CsvRows::row_end, &rows) != 0)
-    throw ManifestError("the manifest \"" + source + "\" is not valid CSV (" +
-                        csv_strerror(csv_error(parser.get())) + ", after " + std::to_string(rows.rows.size()) +
-                        " complete rows)");
-  return std::move(rows.rows);
 }
 
 std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions& defaults) {
@@ -181,9 +119,20 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   std::error_code ec;
   if (!in || fs::is_directory(file, ec))
     throw ManifestError("cannot read the manifest " + quoted(file) + ": no such file or not readable");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
-  auto table = parse_csv(text, file.string());
+  std::vector<std::vector<std::string>> table;
+  try {
+    // In pieces: a line beyond the limit stops the reading before the rest is read.
+    CsvRows rows("the manifest " + quoted(file));
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (in) {
+      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      rows.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
+    table = rows.finish();
+  } catch (const CsvError& e) {
+    throw ManifestError(e.what());
+  }
   if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + quoted(file) + " has no header line");
   // A spreadsheet's byte-order mark would glue itself to the first column name.
   std::string& first = table.front().front();
@@ -196,7 +145,7 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
     rows.push_back(make_row(static_cast<int>(i), columns, table[i], folder, defaults));
   for (ManifestRow& r : rows)
     if (r.error.empty() && r.output.zip) r.output.zip = r.output.out_dir / *r.output.zip;
-  claim_targets(rows);
+  claim_row_targets(rows, file);
   return rows;
 }
 

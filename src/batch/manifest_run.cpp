@@ -4,15 +4,18 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "batch/batch_analysis.h"
 #include "batch/batch_outputs.h"
+#include "batch/interrupt.h"
 #include "batch/manifest.h"
 #include "batch/messages.h"
 #include "batch/summary.h"
+#include "batch/target_claims.h"
 #include "batch/work_pool.h"
 #include "engine/usable_cpus.h"
 #include "files/atomic_file.h"
@@ -22,6 +25,8 @@ namespace tarvek::batch {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* not_run_status = "not run";
 
 struct RowResult {
   Summary summary;
@@ -45,6 +50,7 @@ RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
     if (outcome.computed()) report = write_outputs(outcome, row.output);
     Summary summary = make_summary(outcome, report);
     summary.row = row.row;
+    if (report.interrupted) mark_interrupted(summary, interrupt_signal());
     return {std::move(summary), message_lines(outcome, report, where)};
   } catch (const std::exception& e) {
     // Out of memory or threads: this row fails, the others still run.
@@ -80,15 +86,31 @@ class Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
-std::string counts_line(const std::vector<RowResult>& results, const fs::path& summary, bool summary_written) {
-  int ok = 0, warning = 0, failed = 0;
+// A row the pool did not start because a signal came first.
+RowResult not_run(int row, int signal) {
+  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal));
+  summary.status = not_run_status;
+  summary.exit_status = interrupted_status(signal);
+  return {std::move(summary), ""};
+}
+
+std::string counts_line(const std::vector<RowResult>& results, const fs::path& summary, bool summary_written,
+                        int signal) {
+  int ok = 0, warning = 0, failed = 0, interrupted = 0, never = 0;
   for (const RowResult& r : results) {
     if (r.summary.status == "ok") ++ok;
     else if (r.summary.status == "warning") ++warning;
+    else if (r.summary.status == "interrupted") ++interrupted;
+    else if (r.summary.status == not_run_status) ++never;
     else ++failed;
   }
-  std::string line = "tarvek-batch: " + std::to_string(results.size()) + " analyses: " + std::to_string(ok) +
-                     " ok, " + std::to_string(warning) + " with warnings, " + std::to_string(failed) + " failed; ";
+  std::string line = "tarvek-batch: ";
+  if (signal != 0) line += std::string("interrupted by ") + signal_name(signal) + ": ";
+  line += std::to_string(results.size()) + " analyses: " + std::to_string(ok) + " ok, " + std::to_string(warning) +
+          " with warnings, " + std::to_string(failed) + " failed";
+  if (signal != 0)
+    line += ", " + std::to_string(interrupted) + " interrupted, " + std::to_string(never) + " not run";
+  line += "; ";
   line += summary_written ? "summary in \"" + summary.string() + "\"" : std::string("no summary written");
   return line + "\n";
 }
@@ -104,11 +126,23 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     return exit_input_failed;
   }
 
+  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  if (const auto conflict = summary_conflict(summary, rows, *o.manifest)) {
+    s.err << "tarvek-batch: error: " << *conflict << "; nothing was run\n";
+    return exit_input_failed;
+  }
+
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
   const int helpers = lattice_helpers_per_job(o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
-    results[static_cast<std::size_t>(i)] = run_row(rows[static_cast<std::size_t>(i)], helpers);
+    const ManifestRow& row = rows[static_cast<std::size_t>(i)];
+    // After a signal no row is begun; the running ones stop between files.
+    if (const int signal = interrupt_signal()) {
+      results[static_cast<std::size_t>(i)] = not_run(row.row, signal);
+      return;
+    }
+    results[static_cast<std::size_t>(i)] = run_row(row, helpers);
     progress.done_one();
   });
   progress.finish();
@@ -121,9 +155,13 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     status = std::max(status, r.summary.exit_status);
   }
 
-  const fs::path summary = o.summary ? *o.summary : o.output.out_dir / "summary.csv";
+  std::vector<std::string> written_files;
+  for (const RowResult& r : results) written_files.insert(written_files.end(), r.summary.files.begin(), r.summary.files.end());
   bool written = true;
   try {
+    // A figure's name is known only once its row ran.
+    if (const auto conflict = summary_conflict(summary, {}, *o.manifest, written_files))
+      throw std::runtime_error(*conflict + "; it was not written");
     std::error_code ec;
     if (summary.has_parent_path()) fs::create_directories(summary.parent_path(), ec);
     files::write_file(summary, csv);
@@ -139,8 +177,9 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     s.out << (results.empty() ? "]\n" : "\n]\n");
     if (!stdout_written(s)) status = std::max(status, exit_write_failed);
   }
-  s.err << counts_line(results, summary, written);
-  return status;
+  const int signal = interrupt_signal();
+  s.err << counts_line(results, summary, written, signal);
+  return signal != 0 ? interrupted_status(signal) : status;
 }
 
 }  // namespace tarvek::batch

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "batch/json_text.h"
+#include "batch/spreadsheet_text.h"
 #include "engine/number_text.h"
 
 namespace tarvek::batch {
@@ -162,11 +163,11 @@ std::string summary_csv_header() {
 
 std::string summary_csv_row(const Summary& s) {
   std::string out = std::to_string(s.row) + "," + s.status + "," + std::to_string(s.exit_status);
-  for (const SummaryField& f : s.fields) out += "," + csv_cell(f.text);
+  for (const SummaryField& f : s.fields) out += "," + csv_cell(f.is_string ? spreadsheet_text(f.text) : f.text);
   std::string messages;
   for (const auto* list : {&s.critical_messages, &s.non_critical_messages, &s.errors, &s.notes})
     for (const std::string& m : *list) messages += (messages.empty() ? "" : " | ") + m;
-  return out + "," + csv_cell(messages) + "\n";
+  return out + "," + csv_cell(spreadsheet_text(messages)) + "\n";
 }
 
 }  // namespace tarvek::batch

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "files/atomic_file.h"
+#include "files/source_date.h"
 
 namespace tarvek::exporting {
 
@@ -61,7 +63,7 @@ struct MadeFolders {
 
 // Creates `folder` and the missing folders above it; an existing `folder`
 // is reported by its own message and left alone.
-MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
+MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, WorkFolderName naming) {
   MadeFolders made;
   std::vector<fs::path> missing;
   for (fs::path p = folder.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
@@ -78,6 +80,17 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive) {
       throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create the folder " +
                      in_quotes(*it) + ": " + std::strerror(err));
     }
+  }
+  if (naming == WorkFolderName::unique) {
+    std::string name = folder.string() + ".XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {  // made 0700, as below
+      const int err = errno;
+      made.remove_empty();
+      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create its work folder " +
+                     in_quotes(name) + ": " + std::strerror(err));
+    }
+    made.folders.push_back(name);
+    return made;
   }
   // Only the command itself reads the work folder.
   if (::mkdir(folder.c_str(), 0700) != 0) {
@@ -123,6 +136,10 @@ void add_entry(zip_t* archive, const fs::path& folder, const std::string& name) 
   const zip_int64_t index = zip_file_add(archive, name.c_str(), file.get(), ZIP_FL_ENC_UTF_8);
   if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
   file.release();  // the archive owns it now
+  // A source date replaces the time of writing, so equal inputs give equal archives.
+  if (const auto date = files::source_date();
+      date && zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), *date, 0) != 0)
+    pack_fail("cannot date " + in_quotes(name), zip_get_error(archive));
   if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level) != 0)
     pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));
 }
@@ -184,10 +201,11 @@ ZipLayout zip_layout(const fs::path& chosen) {
   return {folder / ("." + base), folder / (base + ".zip")};
 }
 
-fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries) {
+fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& entries, WorkFolderName naming) {
   check_entries(entries);
-  const ZipLayout layout = zip_layout(chosen);
-  MadeFolders made = make_work_folder(layout.work_folder, layout.archive);
+  ZipLayout layout = zip_layout(chosen);
+  MadeFolders made = make_work_folder(layout.work_folder, layout.archive, naming);
+  layout.work_folder = made.folders.back();
   // Takes away what this call created; says whether the work folder went.
   auto discard = [&]() -> std::string {
     std::error_code ec;

@@ -36,6 +36,13 @@ struct ZipLayout {
 // "ab.zip". Throws ZipError when `chosen` names no file.
 ZipLayout zip_layout(const std::filesystem::path& chosen);
 
+// How the work folder is named. `beside`: as the window names it
+// (zip_layout's work folder), so that a folder of that name left behind stops
+// the save. `unique`: that name with a unique ending (".results.Ab12Cd",
+// made by mkdtemp), for a program that may run beside another or be killed
+// and must never find its name taken.
+enum class WorkFolderName { beside, unique };
+
 // Creates the work folder of `chosen` (and any missing folders above it),
 // has every entry write its file there in order, packs them into the
 // archive, each compressed with Deflate, writes the archive atomically
@@ -48,6 +55,7 @@ ZipLayout zip_layout(const std::filesystem::path& chosen);
 // Throws std::invalid_argument for entry names that are empty, repeated or
 // hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
-                                       const std::vector<ZipEntry>& entries);
+                                       const std::vector<ZipEntry>& entries,
+                                       WorkFolderName naming = WorkFolderName::beside);
 
 }  // namespace tarvek::exporting

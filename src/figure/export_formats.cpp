@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "figure/cairo_handles.h"
 #include "figure/cairo_renderer.h"
+#include "figure/document_dates.h"
 #include "figure/draw.h"
 #include "figure/image_codecs.h"
 #include "figure/pgf_renderer.h"
 #include "figure/raster.h"
+#include "figure/svg_ids.h"
+#include "files/source_date.h"
 
 namespace tarvek::figure {
 
@@ -79,12 +84,16 @@ void throw_status(cairo_status_t status, const VectorSink& sink) {
 }
 
 std::string render_vector(const Figure& f, VectorKind kind) {
+  const std::optional<std::time_t> date = files::source_date();
   const int w = width_px(f), h = height_px(f);
   const double scale = 72.0 / f.dpi;  // the surfaces count in points
   VectorSink sink;  // declared first: the surface writes into it until destroyed
   const SurfaceHandle surface = checked_surface(vector_surface(kind, sink, w * scale, h * scale),
                                                 "a vector surface");
   if (kind == VectorKind::svg) cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+  // Without a source date the PDF records the time of writing, as cairo does.
+  if (kind == VectorKind::pdf && date)
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, pdf_metadata_date(*date).c_str());
   if (kind == VectorKind::ps || kind == VectorKind::eps)
     cairo_ps_surface_set_eps(surface.get(), kind == VectorKind::eps);
   {
@@ -100,6 +109,7 @@ std::string render_vector(const Figure& f, VectorKind kind) {
   // remembers it.
   const cairo_status_t status = cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS || sink.out_of_memory) throw_status(status, sink);
+  if ((kind == VectorKind::ps || kind == VectorKind::eps) && date) set_ps_creation_date(sink.bytes, *date);
   return std::move(sink.bytes);
 }
 
@@ -116,7 +126,7 @@ std::vector<OutputFile> write_eps(const Figure& f, const fs::path& target) {
 }
 
 std::vector<OutputFile> write_svg(const Figure& f, const fs::path& target) {
-  std::string svg = render_vector(f, VectorKind::svg);
+  std::string svg = renumber_svg_ids(render_vector(f, VectorKind::svg));
   // The XML declaration is optional for UTF-8; without it the file opens
   // with its signature "<svg".
   if (svg.rfind("<?xml", 0) == 0) {

@@ -58,6 +58,9 @@ struct Title {
   std::string text;
   double size_pt = 12.0;
   double pad_pt = 6.0;  // from the plot area's top to the title's lower edge
+  // A title too wide for the figure is drawn smaller, down to this size (or
+  // its own, when smaller), and then loses its end to "…".
+  double min_size_pt = 10.0;
 };
 
 // A line through points in order; non-finite points break it. With

@@ -159,6 +159,43 @@ double marker_diameter_pt(const Artist& a) {
   return 0.0;
 }
 
+// Shrinks `size` by small steps until `fits` holds: measured extents grow in
+// proportion to the size, up to the rounding of the measure.
+template <class Fits>
+double shrink_until(double size, const Fits& fits) {
+  for (int k = 0; k < 20 && !fits(size); ++k) size *= 0.999;
+  return size;
+}
+
+struct FittedTitle {
+  Measured text;
+  double size_px = 0.0;
+};
+
+// The title as drawn in `room_w` pixels of width and the line height `room_h`
+// kept for it above the plot area: at its own size when it fits; else smaller,
+// but for the width's sake no smaller than its minimum, at which it loses its
+// end to "…". The plot area never gives way to a title. An empty text means
+// that not even "…" fits.
+FittedTitle fit_title(const Title& title, const std::string& family, double pt, double room_w,
+                      double room_h) {
+  if (!(room_w > 0.0 && room_h > 0.0)) return {};
+  const double own = title.size_pt * pt;
+  const double least = std::min(own, title.min_size_pt * pt);
+  auto at = [&](double size) { return Measured{title.text, measure_text(family, size, title.text)}; };
+  const Measured full = at(own);
+  if (full.e.width <= room_w && full.e.height <= room_h) return {full, own};
+  const double tallest = shrink_until(own * std::min(1.0, room_h / full.e.height),
+                                      [&](double s) { return at(s).e.height <= room_h; });
+  const double smallest = std::min(least, tallest);
+  const double widest = full.e.width > 0.0 ? own * room_w / full.e.width : own;
+  const double size = shrink_until(std::min(tallest, widest),
+                                   [&](double s) { return at(s).e.width <= room_w; });
+  if (size >= smallest) return {at(size), size};
+  const std::string cut = elide_end(family, smallest, title.text, room_w);
+  return {Measured{cut, measure_text(family, smallest, cut)}, smallest};
+}
+
 }  // namespace
 
 std::string tick_text(double value, int decimals) {
@@ -234,7 +271,9 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px, const V
   const bool has_title = !pa.title.text.empty();
   const bool has_xlabel = !pa.x.label.empty();
   const bool has_ylabel = !pa.y.label.empty();
-  const Measured title = measure(pa.title.text, pa.title.size_pt);
+  // The title's line is kept at its own size whatever its text, so that no
+  // title moves the plot area.
+  const Measured title_line = measure(" ", pa.title.size_pt);
   const Measured xlabel = measure(pa.x.label, pa.x.label_size_pt);
   const Measured ylabel = measure(pa.y.label, pa.y.label_size_pt);
   const double title_pad = pa.title.pad_pt * pt;
@@ -292,7 +331,6 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px, const V
   if (!y_labels.empty()) hs.push_back({{1, 0, -y_off - y_labels_w}, {1, 0, -y_off}});
   if (has_ylabel) hs.push_back({{1, 0, -ylabel_right - ylabel.e.height}, {1, 0, -ylabel_right}});
   if (has_xlabel) hs.push_back({{0.5, 0.5, -xlabel.e.width / 2}, {0.5, 0.5, xlabel.e.width / 2}});
-  if (has_title) hs.push_back({{0.5, 0.5, -title.e.width / 2}, {0.5, 0.5, title.e.width / 2}});
   if (has_legend) {
     const double f = pa.legend->anchor.x;
     hs.push_back({{1 - f, f, bap}, {1 - f, f, bap + legend_w}});
@@ -301,7 +339,7 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px, const V
   // Vertical: u = top edge t, v = bottom edge b; data fractions count from b.
   std::vector<Span> vs;
   vs.push_back({{1, 0, 0}, {0, 1, 0}});
-  if (has_title) vs.push_back({{1, 0, -title_pad - title.e.height}, {1, 0, -title_pad}});
+  if (has_title) vs.push_back({{1, 0, -title_pad - title_line.e.height}, {1, 0, -title_pad}});
   if (!x_labels.empty()) vs.push_back({{0, 1, x_off}, {0, 1, x_off + x_labels_h}});
   if (has_xlabel) vs.push_back({{0, 1, xlabel_top}, {0, 1, xlabel_top + xlabel.e.height}});
   for (std::size_t k = 0; k < y_labels.size(); ++k) {
@@ -353,10 +391,15 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px, const V
   if (has_ylabel)
     L.texts.push_back(upward(TextRole::y_label, ylabel, pa.y.label_size_pt * pt, pa.label_color,
                              l - ylabel_right - ylabel.e.height, (t + b) / 2 + ylabel.e.width / 2));
-  if (has_title)
-    L.texts.push_back(horizontal(TextRole::title, title, pa.title.size_pt * pt, pa.label_color,
-                                 (l + r) / 2 - title.e.width / 2,
-                                 t - title_pad - title.e.height));
+  if (has_title) {
+    // Centred over the plot area, within the figure on both sides.
+    const double centre = (l + r) / 2;
+    const double room = 2 * std::min(centre - margin, W - margin - centre);
+    const FittedTitle title = fit_title(pa.title, family, pt, room, title_line.e.height);
+    if (!title.text.text.empty())
+      L.texts.push_back(horizontal(TextRole::title, title.text, title.size_px, pa.label_color,
+                                   centre - title.text.e.width / 2, t - title_pad - title.text.e.height));
+  }
 
   if (has_legend) {
     const Legend& lg = *pa.legend;

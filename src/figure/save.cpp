@@ -54,7 +54,7 @@ fs::path save_target(const fs::path& path) {
 
 namespace {
 
-void save_files(const Figure& figure, const fs::path& path) {
+std::vector<fs::path> save_files(const Figure& figure, const fs::path& path) {
   const fs::path name = path.filename();
   if (name.empty() || name == "." || name == "..") fail(path, "no file name given");
   const fs::path target = save_target(path);
@@ -73,6 +73,9 @@ void save_files(const Figure& figure, const fs::path& path) {
     fail(target, e.what());
   }
 
+  // Listed before any rename: once the files are in place nothing may fail.
+  std::vector<fs::path> written;
+  for (const OutputFile& out : outputs) written.push_back(out.path);
   std::vector<files::AtomicFile> staged = stage_all(outputs);
   // Until the target is in place an earlier save's companions are kept, so
   // a failed save leaves that one whole.
@@ -81,13 +84,14 @@ void save_files(const Figure& figure, const fs::path& path) {
   } catch (const files::FileError& e) {
     fail(e.path(), e.reason());
   }
+  return written;
 }
 
 }  // namespace
 
-void save(const Figure& figure, const fs::path& path) {
+std::vector<fs::path> save(const Figure& figure, const fs::path& path) {
   try {
-    save_files(figure, path);
+    return save_files(figure, path);
   } catch (const std::bad_alloc&) {
     // Every file of the save is gone by now; only the message is left to make.
     fail(path, "not enough memory");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "figure/figure.h"
 
@@ -21,7 +22,9 @@ class SaveError : public std::runtime_error {
 // path's extension: png, eps, jpeg or jpg, pdf, pgf, ps, raw or rgba, svg,
 // tif or tiff, in any case. A path without an extension gets ".png". An
 // unknown extension throws SaveError listing the supported ones and writes nothing.
-void save(const Figure& figure, const std::filesystem::path& path);
+// Returns the files written: the target first, then its companions (the
+// images a PGF file includes).
+std::vector<std::filesystem::path> save(const Figure& figure, const std::filesystem::path& path);
 
 // The file that save() writes for `path`: `path` itself, or with ".png" added.
 std::filesystem::path save_target(const std::filesystem::path& path);

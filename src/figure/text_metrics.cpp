@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <vector>
 
 namespace tarvek::figure {
 
@@ -57,6 +58,62 @@ TextExtent measure_text(const std::string& family, double size_px, const std::st
   e.baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
   g_object_unref(layout);
   return e;
+}
+
+namespace {
+
+// Byte offsets at which valid UTF-8 `text` may be cut: the cursor positions
+// of its grapheme clusters, 0 and text.size() included.
+std::vector<std::size_t> cut_positions(const std::string& text) {
+  const glong chars = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1, pango_language_get_default(),
+                      attrs.data(), static_cast<int>(attrs.size()));
+  std::vector<std::size_t> cuts;
+  const char* p = text.c_str();
+  for (std::size_t k = 0; k < attrs.size(); ++k) {
+    if (attrs[k].is_cursor_position || k == 0 || k + 1 == attrs.size())
+      cuts.push_back(static_cast<std::size_t>(p - text.c_str()));
+    if (k + 1 < attrs.size()) p = g_utf8_next_char(p);
+  }
+  return cuts;
+}
+
+std::string valid_utf8(const std::string& text) {
+  if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
+}
+
+}  // namespace
+
+std::string elide_end(const std::string& family, double size_px, const std::string& text, double room) {
+  static const std::string ellipsis = "…";
+  const std::string valid = valid_utf8(text);
+  const std::vector<std::size_t> cuts = cut_positions(valid);
+  auto candidate = [&](std::size_t k) {
+    std::string s = valid.substr(0, cuts[k]);
+    while (!s.empty()) {
+      const char* last = g_utf8_find_prev_char(s.c_str(), s.c_str() + s.size());
+      if (last == nullptr || !g_unichar_isspace(g_utf8_get_char(last))) break;
+      s.erase(static_cast<std::size_t>(last - s.c_str()));
+    }
+    return s + ellipsis;
+  };
+  auto fits = [&](const std::string& s) { return measure_text(family, size_px, s).width <= room; };
+  if (!fits(ellipsis)) return {};
+  // Widths grow with the start kept: bisect for the most that fits.
+  std::size_t fitting = 0, too_long = cuts.size();
+  while (too_long - fitting > 1) {
+    const std::size_t mid = fitting + (too_long - fitting) / 2;
+    if (fits(candidate(mid)))
+      fitting = mid;
+    else
+      too_long = mid;
+  }
+  return candidate(fitting);
 }
 
 namespace detail {

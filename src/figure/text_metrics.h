@@ -18,6 +18,12 @@ struct TextExtent {
 
 TextExtent measure_text(const std::string& family, double size_px, const std::string& text);
 
+// The longest start of `text` that, with "…" after it, is at most `room` pixels
+// wide, cut where a reader sees a character end (never inside a UTF-8 sequence
+// nor between a letter and its accent) and without the white space before the
+// mark; "" when not even "…" fits. Bytes that are not UTF-8 become U+FFFD.
+std::string elide_end(const std::string& family, double size_px, const std::string& text, double room);
+
 namespace detail {
 // A pango layout for `cr` with the measuring settings; the caller unrefs it.
 PangoLayout* make_cairo_layout(cairo_t* cr, const std::string& family, double size_px,

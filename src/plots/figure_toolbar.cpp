@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/main_window.h"
+#include "app/widgets.h"
 #include "app/resources.h"
 #include "commands/export.h"
 #include "plots/figure_view.h"
@@ -25,6 +25,11 @@ const Tool forward_tool{"forward", "tb_forward.png", "Forward to next view"};
 const Tool zoom_tool{"zoom", "tb_zoom.png", "Zoom to rectangle"};
 const Tool save_tool{"save", "tb_save.png", "Save the figure"};
 
+// The window's active background (dark blue-green, for white text) would
+// hide the tools' dark icons under the pointer; hovered tools get Tk's own
+// light active grey instead.
+constexpr const char* hovered_background = "#ececec";
+
 std::string image_name(const Tool& t) { return std::string("tarvek_tool_") + t.name; }
 std::string button_path(const FigureView& v, const Tool& t) { return v.toolbar + "." + t.name; }
 std::string zoom_variable(int index) { return "tarvek_zoom_mode" + std::to_string(index + 1); }
@@ -34,8 +39,8 @@ FigureView& view_of(app::App& app, int index) { return app.figure_views.at(stati
 void add_button(app::App& app, const FigureView& v, const Tool& t, const std::string& command) {
   const std::string path = button_path(v, t);
   app.tk.call({"button", path, "-image", image_name(t), "-command", command, "-relief", "flat",
-               "-overrelief", "raised", "-borderwidth", "1", "-highlightthickness", "0", "-padx", "0",
-               "-pady", "0"});
+               "-overrelief", "raised", "-activebackground", hovered_background, "-borderwidth", "1",
+               "-highlightthickness", "0", "-padx", "0", "-pady", "0"});
   app.tk.call({"pack", path, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", path, t.tooltip});
 }
@@ -84,7 +89,8 @@ void build_toolbar(app::App& app, int index) {
   app.tk.set_var(zoom_variable(index), "0");
   app.tk.call({"checkbutton", zoom, "-image", image_name(zoom_tool), "-indicatoron", "0", "-variable",
                zoom_variable(index), "-command", toggle, "-offrelief", "flat", "-overrelief", "raised",
-               "-borderwidth", "1", "-highlightthickness", "0", "-selectcolor", "grey80"});
+               "-activebackground", hovered_background, "-borderwidth", "1", "-highlightthickness", "0",
+               "-selectcolor", "grey80"});
   app.tk.call({"pack", zoom, "-side", "left", "-pady", "2"});
   app.tk.call({"tooltip::tooltip", zoom, zoom_tool.tooltip});
   add_spacer(app, v, "spacer2");
@@ -93,15 +99,10 @@ void build_toolbar(app::App& app, int index) {
   add_button(app, v, save_tool,
              app.command("tarvek_save" + n, [&app, figure](const tk::Args&) { commands::save_as_plot(app, figure); }));
 
-  // Figure 1's readout is smaller on Linux; elsewhere both use the toolbar's font.
-  tk::Words label{"label", v.readout_label, "-text", "", "-anchor", "e", "-borderwidth", "0", "-padx", "0"};
-  if (index == 0) {
-    const std::string family = app::default_font_family(app);
-    tk::add_option(label, "-font", app.select(tk::list({family, "9"}).c_str(), nullptr, nullptr));
-  }
-  app.tk.call(label);
-  // The tools are packed tightly so that the longest readout, in the
-  // default font, fits beside them on the page.
+  // Both readouts use the toolbar's font (on Linux the default family at 9
+  // points), in which the longest readout fits beside the tools on the page.
+  app.tk.call({"label", v.readout_label, "-text", "", "-anchor", "e", "-borderwidth", "0", "-padx", "0",
+               "-font", app::w::toolbar_font});
   app.tk.call({"pack", v.readout_label, "-side", "right", "-padx", "2"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ const OptionCase option_cases[] = {
     {"resolution zero", {"-P", "15", "-Q", "35", "-N", "0"}, 2,
      "tarvek-batch: error: Resolution must be greater than 0\n"},
     {"resolution above the slider", {"-P", "15", "-Q", "35", "--resolution", "1001"}, 2,
-     "error: --resolution: Value 1001 not in range 0 to 1000"},
+     "error: --resolution: must be a whole number from 0 to 1000, not \"1001\""},
     {"resolution not a number", {"-P", "15", "-Q", "35", "-N", "fine"}, 2, "error: --resolution"},
     {"AUC", {"-P", "15", "-Q", "35", "--auc", "0.7"}, 0, ""},
     {"AUC below one half is replaced", {"-P", "15", "-Q", "35", "--auc", "0.3"}, 0,
@@ -81,6 +82,8 @@ const OptionCase option_cases[] = {
     {"H1 not a number", {"-P", "15", "-Q", "35", "--h1", "nan"}, 2,
      "error: H₁ must have a numerical value in the closed interval [0, 1]\n"},
     {"title", {"-P", "15", "-Q", "35", "--title", "Study A, 2024"}, 0, ""},
+    {"title not UTF-8", {"-P", "15", "-Q", "35", "--title", "Caf\xe9", "--figures", "pdf,svg", "--out", "{dir}/t"}, 2,
+     "tarvek-batch: error: --title: the title is not valid UTF-8\n"},
     {"data file", {"-P", "15", "-Q", "35", "--data", "{dir}/points.csv"}, 0, ""},
     {"data file missing", {"-P", "15", "-Q", "35", "--data", "{dir}/none.csv"}, 2,
      "error: data file \"{dir}/none.csv\": Filepath does not correspond to file (else: calculate and plot "
@@ -98,6 +101,11 @@ const OptionCase option_cases[] = {
      "error: --figures: unknown figure format \"bmp\"; the formats are eps, jpeg, jpg, pdf, pgf, png, ps, raw, "
      "rgba, svg, tif, tiff"},
     {"zip", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/all"}, 0, ""},
+    {"zip empty", {"-P", "15", "-Q", "35", "--zip", ""}, 2, "tarvek-batch: error: --zip: must not be empty\n"},
+    {"out empty", {"-P", "15", "-Q", "35", "--tables", "--out", ""}, 2,
+     "tarvek-batch: error: --out: must not be empty\n"},
+    {"summary empty", {"--manifest", "{dir}/m.csv", "--summary", ""}, 2,
+     "tarvek-batch: error: --summary: must not be empty\n"},
     {"zip below a file", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/points.csv/all.zip"}, 1,
      "tarvek-batch: error: Cannot save the archive \"{dir}/points.csv/all.zip\": "},
     {"size", {"-P", "15", "-Q", "35", "-N", "10", "--size", "320x240", "--figures", "png", "--out", "{dir}"}, 0,
@@ -109,7 +117,8 @@ const OptionCase option_cases[] = {
     {"json", {"-P", "15", "-Q", "35", "--json"}, 0, "", "\"p_value_auc\": 0.4557511637831444,"},
     {"manifest missing", {"--manifest", "{dir}/none.csv"}, 2,
      "tarvek-batch: error: cannot read the manifest \"{dir}/none.csv\""},
-    {"jobs zero", {"--manifest", "{dir}/m.csv", "--jobs", "0"}, 2, "error: --jobs: Value 0 not in range 1 to 256"},
+    {"jobs zero", {"--manifest", "{dir}/m.csv", "--jobs", "0"}, 2,
+     "error: --jobs: must be a whole number from 1 to 256, not \"0\""},
     {"summary without manifest", {"-P", "15", "-Q", "35", "--summary", "s.csv"}, 2,
      "error: --summary: needs --manifest"},
     {"standard input for a manifest", {"--manifest", "{dir}/m.csv", "--data", "-"}, 2, "error: --data: "},
@@ -158,9 +167,88 @@ TEST_F(BatchCommandLine, FilesAskedForAreWrittenUnderTheirDefaultNames) {
 TEST_F(BatchCommandLine, FigureSizeTakesWidthAndHeight) {
   EXPECT_EQ(parse_figure_size("695x600"), (std::pair{695, 600}));
   EXPECT_EQ(parse_figure_size("16X10000"), (std::pair{16, 10000}));
-  for (const char* bad : {"", "x", "695", "695x", "x600", "15x600", "695x10001", "695x600x2", "+695x600",
-                          "695 x 600", "6.5x600", "-695x600"})
+  for (const char* bad : {"", "x", "695", "695x", "x600", "15x600", "695x10001", "695x600x2", "6.5x600",
+                          "-695x600"})
     EXPECT_FALSE(parse_figure_size(bad)) << bad;
+}
+
+// Every number of the command line is read as the window reads its entries:
+// decimal only, so a leading zero is no octal mark and 0x or 0b no prefix;
+// an exponent and white space around the number are allowed.
+TEST(BatchNumbers, OptionsAreReadAsDecimalNumbers) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> resolution, jobs;  // nullopt: a usage error
+  };
+  const Case cases[] = {
+      {{"-N", "010"}, 10, {}},   {{"-N", "0100"}, 100, {}}, {{"-N", "0x10"}, {}, {}}, {{"-N", "0b1"}, {}, {}},
+      {{"-N", "0o7"}, {}, {}},   {{"-N", "1e1"}, 10, {}},   {{"-N", "2.0E1"}, 20, {}}, {{"-N", " 20 "}, 20, {}},
+      {{"-N", "20.5"}, {}, {}},  {{"-N", "-0"}, 0, {}},     {{"-N", "inf"}, {}, {}},  {{"-N", "nan"}, {}, {}},
+      {{"-N", "1 0"}, {}, {}},   {{"-N", ""}, {}, {}},
+      {{"--jobs", "010"}, 100, 10}, {{"--jobs", "0x2"}, {}, {}}, {{"--jobs", "0b1"}, {}, {}},
+      {{"--jobs", "2e0"}, 100, 2},  {{"--jobs", " 3 "}, 100, 3}, {{"--jobs", "1.5"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"tarvek-batch", "--manifest", "m.csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const ParseOutcome parsed = parse_options(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (!c.resolution) {
+      EXPECT_FALSE(parsed.options);
+      EXPECT_EQ(parsed.exit_status, 2);
+      EXPECT_NE(err.str().find("must be a whole number from"), std::string::npos) << err.str();
+      continue;
+    }
+    ASSERT_TRUE(parsed.options) << err.str();
+    EXPECT_EQ(parsed.options->analysis.resolution, *c.resolution);
+    if (c.jobs) {
+      EXPECT_EQ(parsed.options->jobs, *c.jobs);
+    }
+  }
+  EXPECT_EQ(parse_figure_size("0695x0600"), (std::pair{695, 600}));
+  EXPECT_EQ(parse_figure_size("1e3x6E2"), (std::pair{1000, 600}));
+  EXPECT_EQ(parse_figure_size(" 695 x 600 "), (std::pair{695, 600}));
+  EXPECT_EQ(parse_figure_size("+695x600"), (std::pair{695, 600}));
+  for (const char* bad : {"0x10x600", "0b10000x600", "695x0x258", "0o20x600", "695x600.5"})
+    EXPECT_FALSE(parse_figure_size(bad)) << bad;
+}
+
+// The counts and the AUC, F1 and H1 pass the window's own validation, which
+// reads them by the same rules; the accepted values show in the JSON.
+TEST(BatchNumbers, InputsAreReadAsTheWindowReadsThem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* accepted;  // a part of the JSON; nullptr: a critical fault
+  };
+  const Case cases[] = {
+      {{"-P", "010"}, "\"P\": 10,"},       {{"-P", "0x10"}, nullptr},          {{"-P", "0b1"}, nullptr},
+      {{"-P", "1e1"}, "\"P\": 10,"},       {{"-P", " 12 "}, "\"P\": 12,"},     {{"-Q", "040"}, "\"Q\": 40,"},
+      {{"-Q", "0x28"}, nullptr},            {{"-Q", "0b101"}, nullptr},          {{"-Q", "4.0e1"}, "\"Q\": 40,"},
+      {{"-Q", "\t40\n"}, "\"Q\": 40,"},    {{"--auc", "00.70"}, "\"AUC\": 0.7,"}, {{"--auc", "0x0.b"}, nullptr},
+      {{"--auc", "0b1"}, nullptr},          {{"--auc", "7e-1"}, "\"AUC\": 0.7,"}, {{"--auc", " 0.7 "}, "\"AUC\": 0.7,"},
+      {{"--f1", "00.25"}, "\"F1\": 0.25,"}, {{"--f1", "0x0.4"}, nullptr},      {{"--f1", "0b0"}, nullptr},
+      {{"--f1", "25E-2"}, "\"F1\": 0.25,"}, {{"--f1", " 0.25"}, "\"F1\": 0.25,"}, {{"--h1", "000.8"}, "\"H1\": 0.8,"},
+      {{"--h1", "0x1"}, nullptr},           {{"--h1", "0b1"}, nullptr},          {{"--h1", "8e-1"}, "\"H1\": 0.8,"},
+      {{"--h1", "0.8 "}, "\"H1\": 0.8,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
+    std::vector<std::string> args = {"-N", "4", "--json"};
+    if (c.args[0] != "-P") args.insert(args.end(), {"-P", "15"});
+    if (c.args[0] != "-Q") args.insert(args.end(), {"-Q", "35"});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const BatchRun r = run_batch(args);
+    if (c.accepted == nullptr) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.out.find("\"fault_level\": 2"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find(c.accepted), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST_F(BatchCommandLine, CriticalFaultWritesNothing) {
@@ -177,6 +265,39 @@ TEST_F(BatchCommandLine, DataOnStandardInputCountsLikeTheSameFile) {
   EXPECT_NE(from_stdin.out.find("\"data_auc\": 0.76,"), std::string::npos) << from_stdin.out;
   auto without_data_name = [](std::string s) { return s.substr(s.find("\"view\"")); };
   EXPECT_EQ(without_data_name(from_stdin.out), without_data_name(from_file.out));
+}
+
+// Asked for no file and no JSON, the program prints the answer itself: the
+// Results panel's values, as the JSON prints them.
+TEST_F(BatchCommandLine, NothingAskedForPrintsTheAnswer) {
+  const BatchRun plain = run_batch({"-P", "15", "-Q", "35"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out,
+            "P = 15, Q = 35, N = 100 (normal approximation)\n"
+            "p-value of AUC 0.51: 0.4557511637831444\n"
+            "k-ellipse through (F₁, H₁) = (0.65, 0.75): AUC 0.5842842784513664, p-value 0.1744391137550212\n"
+            "user's ROC data: no input file\n"
+            "fault level 0 (no fault)\n");
+  const BatchRun json = run_batch({"-P", "15", "-Q", "35", "--json"});
+  for (const char* value : {"0.4557511637831444", "0.5842842784513664", "0.1744391137550212"})
+    EXPECT_NE(json.out.find(value), std::string::npos) << value;
+
+  write_text(dir_ / "points.csv", "0.2,0.6\n0.5,0.9\n");
+  const BatchRun with_data = run_batch({"-P", "8", "-Q", "12", "--auc", "0.3", "--data", (dir_ / "points.csv").string()});
+  EXPECT_EQ(with_data.status, 0);
+  EXPECT_NE(with_data.out.find("P = 8, Q = 12, N = 100 (exact)\np-value of AUC 0.51: "), std::string::npos)
+      << with_data.out;
+  EXPECT_NE(with_data.out.find("user's ROC data \"" + (dir_ / "points.csv").string() + "\": AUC 0.76, p-value "),
+            std::string::npos)
+      << with_data.out;
+  EXPECT_TRUE(with_data.out.ends_with("fault level 1 (altered values were used; see the warnings)\n"))
+      << with_data.out;
+
+  // Files asked for, or a critical fault: nothing on standard output.
+  EXPECT_EQ(run_batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--out", dir_.string()}).out, "");
+  const BatchRun critical = run_batch({"-P", "0", "-Q", "35"});
+  EXPECT_EQ(critical.status, 2);
+  EXPECT_EQ(critical.out, "");
 }
 
 // The manual page is written by hand: every option --help lists must be in it.

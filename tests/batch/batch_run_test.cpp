@@ -3,7 +3,10 @@
 // it, and no Tk among the libraries it loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -15,12 +18,17 @@
 #include <vector>
 
 #include "batch/batch_main.h"
+#include "batch/csv_rows.h"
 #include "batch/json_text.h"
 #include "batch/manifest.h"
+#include "batch/spreadsheet_text.h"
 #include "batch/summary.h"
 #include "batch/work_pool.h"
+#include "failing_allocator.h"
 #include "run_program.h"
+#include "support/source_date_env.h"
 #include "support/temp_folder.h"
+#include "support/zip_entries.h"
 
 namespace tarvek::batch {
 namespace {
@@ -169,6 +177,7 @@ TEST_F(BatchProcess, JsonThatCannotBeWrittenFailsWithStatusOne) {
   write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n");
   const std::vector<std::vector<std::string>> cases = {
       {TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "5", "--json"},
+      {TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "5"},  // the plain answer
       {TARVEK_BATCH_PATH, "--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"},
   };
   for (const auto& args : cases) {
@@ -195,7 +204,7 @@ TEST_F(BatchProcess, ManifestRowOutOfMemoryFailsAlone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
 #endif
-  if (run_program({{"prlimit", "--version"}}) != 0) GTEST_SKIP() << "prlimit is not installed";
+  ASSERT_EQ(run_program({{"prlimit", "--version"}}), 0) << "prlimit (util-linux) is missing";
   write_text(dir_ / "m.csv", "P,Q,N,out\n15,35,5,a\n15,35,1000,b\n15,35,5,c\n");
   const int status = run_program({{"prlimit", "--as=47000000", TARVEK_BATCH_PATH, "--manifest",
                                    (dir_ / "m.csv").string(), "--jobs", "1", "--tables", "--out",
@@ -230,9 +239,14 @@ TEST_F(BatchProcess, ManifestCellsTakeTheCommandLineWhenEmpty) {
   defaults.output.out_dir = dir_ / "base";
   defaults.output.tables = true;
   defaults.output.zip = "all";
-  write_text(dir_ / "m.csv", "\xEF\xBB\xBFq,n,out,DATA\n35,,x,d.csv\n\"36\",\"7\",y,\n");
+  write_text(dir_ / "m.csv",
+             "\xEF\xBB\xBFq,n,out,DATA\n35,,x,d.csv\n\"36\",\"7\",y,\n37,010,z,\n38,0x10,w,\n39, 1e1 ,v,\n");
   const auto rows = read_manifest(dir_ / "m.csv", defaults);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 5u);
+  // N is read as the window reads its entries: decimal, spaces around allowed.
+  EXPECT_EQ(rows[2].analysis.resolution, 10);
+  EXPECT_EQ(rows[3].error, "N must be a whole number from 0 to 1000, not \"0x10\"");
+  EXPECT_EQ(rows[4].analysis.resolution, 10);
   EXPECT_EQ(rows[0].error, "");
   EXPECT_EQ(rows[0].analysis.positives, "9");
   EXPECT_EQ(rows[0].analysis.negatives, "35");
@@ -243,6 +257,341 @@ TEST_F(BatchProcess, ManifestCellsTakeTheCommandLineWhenEmpty) {
   EXPECT_EQ(rows[1].analysis.negatives, "36");
   EXPECT_EQ(rows[1].analysis.resolution, 7);
   EXPECT_FALSE(rows[1].analysis.data);
+}
+
+// Two spellings of one folder or archive are one target: the later row
+// fails instead of replacing the earlier row's files.
+TEST_F(BatchProcess, ManifestRowsWithOneTargetUnderTwoSpellings) {
+  fs::create_directories(dir_ / "o/real");
+  fs::create_directory_symlink(dir_ / "o/real", dir_ / "o/link");
+  fs::create_directory_symlink("not_yet", dir_ / "o/dangling");  // made by the first row
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool tables;  // else only the archive
+  };
+  const Case cases[] = {
+      {"trailing separator", "same", "same/", true},
+      {"dot and dot-dot", "same", "./x/../same/.", true},
+      {"symbolic link", "real", "link", true},
+      {"link to a folder the first row makes", "not_yet", "dangling", true},
+      {"archive, trailing separator", "same", "same//", false},
+      {"archive, symbolic link", "real", "link", false},
+      {"distinct folders", "one", "two", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchOptions defaults;
+    defaults.output.out_dir = dir_ / "o";
+    defaults.output.tables = c.tables;
+    if (!c.tables) defaults.output.zip = "all";
+    write_text(dir_ / "m.csv", std::string("P,Q,out\n15,35,") + c.first + "\n15,35," + c.second + "\n");
+    const auto rows = read_manifest(dir_ / "m.csv", defaults);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].error, "");
+    if (std::string(c.name) == "distinct folders") {
+      EXPECT_EQ(rows[1].error, "");
+    } else {
+      EXPECT_TRUE(rows[1].error.starts_with("the row would write to")) << rows[1].error;
+      EXPECT_NE(rows[1].error.find("like row 1"), std::string::npos) << rows[1].error;
+    }
+  }
+  // The whole program: the second row fails and the first row's files stay its own.
+  write_text(dir_ / "m.csv", "P,Q,out\n15,35,real\n8,12,link/\n");
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--tables", "--out", (dir_ / "o").string(), "-N", "5"}),
+            2);
+  EXPECT_NE(err().find("row 2: error: the row would write to"), std::string::npos) << err();
+  EXPECT_NE(read_all(dir_ / "o/real/out_p.csv").find(",15,35,"), std::string::npos);
+}
+
+// The summary never replaces a row's file nor the manifest: refused before
+// any row runs when the target is known, after them for a figure's name.
+TEST_F(BatchProcess, SummaryNeverReplacesARowsFileOrTheManifest) {
+  fs::create_directories(dir_ / "o");
+  fs::create_directory_symlink(dir_ / "o", dir_ / "link");
+  write_text(dir_ / "m.csv", "P,Q\n15,35\n");
+  const std::string m = (dir_ / "m.csv").string(), o = (dir_ / "o").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a table", {"--tables", "--summary", o + "/out_p.csv"}, 2, "would replace a file of row 1"},
+      {"a table through a link", {"--tables", "--summary", (dir_ / "link/./out_CL.csv").string()}, 2,
+       "would replace a file of row 1"},
+      {"the archive", {"--zip", "all", "--summary", o + "/all.zip"}, 2, "would replace a file of row 1"},
+      {"the manifest", {"--summary", m}, 2, "would replace the manifest"},
+      {"the manifest by default", {"--manifest", (dir_ / "summary.csv").string()}, 2, "would replace the manifest"},
+      {"a figure", {"--figures", "png", "--summary", o + "/ROC_curve_P15_Q35.png"}, 1,
+       "would replace the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "o");
+    fs::create_directories(dir_ / "o");
+    write_text(dir_ / "summary.csv", "P,Q\n15,35\n");
+    const bool by_default = std::string(c.name) == "the manifest by default";
+    std::vector<std::string> args = {"-N", "5", "--out", by_default ? dir_.string() : o};
+    if (!by_default) args.insert(args.end(), {"--manifest", m});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(batch(args), c.status) << err();
+    EXPECT_NE(err().find(c.err), std::string::npos) << err();
+    EXPECT_EQ(read_all(dir_ / "m.csv"), "P,Q\n15,35\n");
+    EXPECT_EQ(read_all(dir_ / "summary.csv"), "P,Q\n15,35\n");
+    if (c.status == 2) {
+      EXPECT_TRUE(names_in(dir_ / "o").empty());
+    }
+  }
+  const std::string png = read_all(dir_ / "o/ROC_curve_P15_Q35.png");
+  EXPECT_TRUE(png.starts_with("\x89PNG")) << png.substr(0, 20);
+}
+
+// A title cell that is no UTF-8 fails its row before anything is drawn.
+TEST_F(BatchProcess, ManifestTitleThatIsNotUtf8FailsItsRow) {
+  write_text(dir_ / "m.csv", "P,Q,title,out\n15,35,Caf\xe9,a\n15,35,Caf\xc3\xa9,b\n15,35,\xc0\xaf,c\n15,35,\xed\xa0\x80,d\n");
+  const auto rows = read_manifest(dir_ / "m.csv", BatchOptions{});
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].error, "the title is not valid UTF-8");
+  EXPECT_EQ(rows[1].error, "");
+  EXPECT_EQ(rows[2].error, "the title is not valid UTF-8");  // an overlong slash
+  EXPECT_EQ(rows[3].error, "the title is not valid UTF-8");  // a surrogate
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--figures", "pdf", "--out", (dir_ / "o").string(),
+                   "-N", "5"}),
+            2);
+  EXPECT_NE(err().find("row 1: error: the title is not valid UTF-8\n"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(dir_ / "o/a"));
+  EXPECT_TRUE(fs::exists(dir_ / "o/b/ROC_curve_P15_Q35.pdf"));
+}
+
+// The JSON lists every file the run left, a PGF file's images included.
+TEST_F(BatchProcess, JsonListsEveryFileWritten) {
+  const fs::path o = dir_ / "o";
+  ASSERT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--figures", "pgf,png", "--zip", (o / "all").string(),
+                   "--out", o.string(), "--json"}),
+            0)
+      << err();
+  std::set<std::string> listed;
+  const std::string json = out();
+  const std::size_t from = json.find("\"files\": ["), to = json.find(']', from);
+  ASSERT_NE(from, std::string::npos) << json;
+  for (std::size_t at = json.find('"', from + 10); at < to; at = json.find('"', json.find('"', at + 1) + 1))
+    listed.insert(fs::path(json.substr(at + 1, json.find('"', at + 1) - at - 1)).filename().string());
+  EXPECT_EQ(listed, names_in(o));
+  EXPECT_TRUE(listed.count("ROC_curve_P15_Q35-img0.png")) << json;
+}
+
+// A manifest is read in pieces with its lines bounded: a source without
+// line breaks fails at the bound, not when memory runs out.
+TEST_F(BatchProcess, ManifestLinesAreBounded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
+#endif
+  ASSERT_EQ(run_program({{"prlimit", "--version"}}), 0) << "prlimit (util-linux) is missing";
+  const std::string limit = "--as=" + std::to_string(400 << 20);
+  const auto run = [&](const std::string& manifest) {
+    return run_program({{"prlimit", limit, TARVEK_BATCH_PATH, "--manifest", manifest, "--out", (dir_ / "o").string()},
+                        "/dev/null",
+                        (dir_ / "stdout").string(),
+                        (dir_ / "stderr").string()});
+  };
+  EXPECT_EQ(run("/dev/zero"), 2);
+  EXPECT_EQ(err(), "tarvek-batch: error: the manifest \"/dev/zero\" has a line longer than 1048576 bytes (line 1)\n");
+  write_text(dir_ / "long.csv", "P,Q,title\n15,35,a\r\n15,35," + std::string(max_csv_line_bytes, 'x') + "\n");
+  EXPECT_EQ(run((dir_ / "long.csv").string()), 2);
+  EXPECT_NE(err().find("has a line longer than 1048576 bytes (line 3)"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(dir_ / "o"));
+  // A long title within the bound is a title like any other.
+  write_text(dir_ / "long.csv", "P,Q,N,title\n15,35,5," + std::string(100000, 'x') + "\n");
+  EXPECT_EQ(run((dir_ / "long.csv").string()), 0) << err();
+}
+
+// libcsv's callbacks are C frames' callees: a failing allocation in them is
+// kept and thrown once libcsv has returned, as bad_alloc and nothing else.
+TEST(CsvRows, AFailingAllocationInACallbackReachesTheCallerAsBadAlloc) {
+  const std::string text = "P,Q,title\n15,35,\"a, b\"\n8,12,c\n";
+  const std::vector<std::vector<std::string>> whole = parse_csv(text, "m.csv");
+  ASSERT_EQ(whole.size(), 3u);
+  testing::arm_allocation_failure(-1);
+  parse_csv(text, "m.csv");
+  const long total = testing::disarm_allocation_failure().allocations;
+  ASSERT_GT(total, 5);
+  int failures = 0;
+  for (long n = 0; n < total; ++n) {
+    testing::arm_allocation_failure(n);
+    try {
+      const auto rows = parse_csv(text, "m.csv");
+      const testing::AllocationCount count = testing::disarm_allocation_failure();
+      EXPECT_FALSE(count.failed) << "allocation " << n;
+      EXPECT_EQ(rows, whole);
+    } catch (const std::bad_alloc&) {
+      testing::disarm_allocation_failure();
+      ++failures;
+    } catch (...) {
+      testing::disarm_allocation_failure();
+      ADD_FAILURE() << "allocation " << n << " escaped as another exception";
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// With SOURCE_DATE_EPOCH every file is the same bytes run after run: the
+// dated formats carry that date, the archive's entries too.
+TEST_F(BatchProcess, SourceDateMakesEveryFileReproducible) {
+  const testing::SourceDateEnv date("1700000000");
+  for (const char* run : {"a", "b"}) {
+    ASSERT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5", "--tables", "--figures", "png,pdf,ps,eps,svg,pgf,jpeg,tif,raw",
+                     "--zip", (dir_ / run / "all").string(), "--out", (dir_ / run).string()}),
+              0)
+        << err();
+  }
+  const std::set<std::string> names = names_in(dir_ / "a");
+  EXPECT_EQ(names.size(), 32u);  // 5 tables, 9 formats of 2 figures, 8 PGF images, the archive
+  EXPECT_EQ(names, names_in(dir_ / "b"));
+  for (const std::string& name : names) EXPECT_TRUE(read_all(dir_ / "a" / name) == read_all(dir_ / "b" / name)) << name;
+  EXPECT_NE(read_all(dir_ / "a/Plot_075_065.pdf").find("/CreationDate (20231114221320Z)"), std::string::npos);
+  EXPECT_NE(read_all(dir_ / "a/Plot_075_065.eps").find("%%CreationDate: Tue Nov 14 22:13:20 2023\n"),
+            std::string::npos);
+  for (const auto& [name, entry] : testing::read_zip(dir_ / "a/all.zip")) EXPECT_EQ(entry.mtime, 1700000000) << name;
+
+  // A date that is not a count of seconds fails before anything is written.
+  const testing::SourceDateEnv wrong("2023-11-14");
+  EXPECT_EQ(batch({"-P", "15", "-Q", "35", "--tables", "--out", (dir_ / "c").string()}), 2);
+  EXPECT_EQ(err(),
+            "tarvek-batch: error: SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01 00:00 UTC, "
+            "from 0 to 253402300799, not \"2023-11-14\"\n");
+  EXPECT_FALSE(fs::exists(dir_ / "c"));
+  EXPECT_EQ(batch({"-P", "15", "-Q", "35", "-N", "5"}), 0);  // no file: no date needed
+}
+
+// Every entry below `folder` whose name starts with a dot: a temporary file
+// or a work folder left behind.
+std::vector<std::string> hidden_entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().starts_with(".")) out.push_back(e.path().string());
+  return out;
+}
+
+// Waits up to 30 s for `file` to exist.
+bool appears(const fs::path& file) {
+  for (int i = 0; i < 6000; ++i) {
+    if (fs::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+class BatchSignals : public BatchProcess {
+ protected:
+  static constexpr int rows = 60;
+  void SetUp() override {
+    BatchProcess::SetUp();
+    std::string m = "P,Q,N,out\n";
+    for (int i = 0; i < rows; ++i) m += "15,35,20,r" + std::to_string(i) + "\n";
+    write_text(dir_ / "m.csv", m);
+  }
+  std::vector<std::string> manifest_run(const fs::path& out, const std::string& manifest = "m.csv") {
+    return {TARVEK_BATCH_PATH, "--manifest", (dir_ / manifest).string(), "--zip", "all", "--tables", "--size",
+            "160x140", "--jobs", "2", "--out", out.string()};
+  }
+  // Rows again, into the same folders: those that `summary` says were cut
+  // short and the first that was not run (the first three without `summary`).
+  int run_again(const fs::path& out, const std::vector<std::vector<std::string>>& summary = {}) {
+    std::string m = "P,Q,N,out\n";
+    bool first_not_run = true;
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+      const bool not_run = summary[i][1] == "not run";
+      if (summary[i][1] == "interrupted" || (not_run && first_not_run))
+        m += "15,35,20,r" + std::to_string(i - 1) + "\n";
+      if (not_run) first_not_run = false;
+    }
+    if (summary.empty()) m += "15,35,20,r0\n15,35,20,r1\n15,35,20,r2\n";
+    write_text(dir_ / "again.csv", m);
+    return testing::run_program(
+        {manifest_run(out, "again.csv"), "/dev/null", (dir_ / "stdout").string(), (dir_ / "stderr").string()});
+  }
+  pid_t start(const std::vector<std::string>& args) {
+    return testing::start_program({args, "/dev/null", (dir_ / "stdout").string(), (dir_ / "stderr").string()});
+  }
+};
+
+// SIGINT or SIGTERM in the middle of a manifest with archives: no row is
+// begun after it, the running rows stop between files, the counts so far and
+// the summary are written, the status is 130 or 143, and nothing is left
+// behind, so the same manifest runs again at once.
+TEST_F(BatchSignals, InterruptedManifestLeavesNoDebrisAndReportsTheCounts) {
+  int trial = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const fs::path out = dir_ / ("o" + std::to_string(trial));
+    const pid_t pid = start(manifest_run(out));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(appears(out / "r0/all.zip"));
+    // Each trial strikes at another point of the rows' work.
+    std::this_thread::sleep_for(std::chrono::milliseconds(17 * trial++));
+    ASSERT_EQ(::kill(pid, signal), 0);
+    const testing::ProgramEnd end = testing::wait_program(pid);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 128 + signal) << err();
+    EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(err().find("tarvek-batch: interrupted by " + name + ": 60 analyses: "), std::string::npos) << err();
+    EXPECT_NE(err().find(" not run; summary in \"" + (out / "summary.csv").string() + "\"\n"), std::string::npos)
+        << err();
+    const auto summary = parse_csv(read_all(out / "summary.csv"), "summary");
+    ASSERT_EQ(summary.size(), rows + 1u);
+    int not_run = 0;
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+      const std::string& status = summary[i][1];
+      const fs::path archive = out / ("r" + std::to_string(i - 1)) / "all.zip";
+      if (status == "ok") {
+        EXPECT_EQ(testing::read_zip(archive).size(), 7u);
+      } else if (status == "not run") {
+        ++not_run;
+        EXPECT_FALSE(fs::exists(archive.parent_path())) << archive;
+      } else {
+        EXPECT_EQ(status, "interrupted");
+        EXPECT_EQ(summary[i][2], std::to_string(128 + signal));
+      }
+    }
+    EXPECT_GT(not_run, 0);
+    // The rows it did not finish, once more into the folders it left: they run through.
+    EXPECT_EQ(run_again(out, summary), 0) << err();
+    EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+  }
+}
+
+// A work folder left by a killed run (SIGKILL cannot be caught), under the
+// window's name or a unique one, never blocks a later run.
+TEST_F(BatchSignals, WorkFoldersOfAKilledRunNeverBlockTheNextOne) {
+  const fs::path out = dir_ / "o";
+  fs::create_directories(out / "r1/.all");         // the window's name for the work folder of all.zip
+  fs::create_directories(out / "r2/.all.Ab12Cd");  // a unique one
+  const pid_t pid = start(manifest_run(out));
+  ASSERT_TRUE(appears(out / "r0/all.zip"));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(testing::wait_program(pid).signal, SIGKILL);
+  EXPECT_EQ(run_again(out), 0) << err();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(testing::read_zip(out / ("r" + std::to_string(i)) / "all.zip").size(), 7u);
+  EXPECT_TRUE(fs::is_directory(out / "r1/.all"));  // not ours to remove
+  EXPECT_TRUE(fs::is_directory(out / "r2/.all.Ab12Cd"));
+}
+
+// One analysis stopped by a signal: status 143, the files written so far
+// whole, nothing hidden left.
+TEST_F(BatchSignals, InterruptedSingleRunKeepsOnlyWholeFiles) {
+  const fs::path out = dir_ / "o";
+  const pid_t pid = start({TARVEK_BATCH_PATH, "-P", "15", "-Q", "35", "-N", "300", "--tables", "--figures",
+                           "png,pdf,svg,eps,ps,tif,jpeg", "--zip", (out / "all").string(), "--out", out.string()});
+  ASSERT_TRUE(appears(out));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(testing::wait_program(pid).exit_status, 143) << err();
+  EXPECT_NE(err().find("tarvek-batch: interrupted by SIGTERM; "), std::string::npos) << err();
+  EXPECT_EQ(hidden_entries(out), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(out / "all.zip")) << "the archive comes last";
 }
 
 TEST(JsonText, StringsAndNumbers) {
@@ -264,6 +613,30 @@ TEST(Summary, CsvColumnsAreTheJsonFields) {
   EXPECT_EQ(csv_cell("plain"), "plain");
   EXPECT_EQ(csv_cell("a, \"b\""), "\"a, \"\"b\"\"\"");
   EXPECT_EQ(csv_cell("two\nlines"), "\"two\nlines\"");
+}
+
+// Text cells a spreadsheet would run as a formula get its text mark; numbers
+// and the JSON keep their text.
+TEST_F(BatchProcess, SummaryTextCellsAreNeverFormulas) {
+  write_text(dir_ / "m.csv",
+             "P,Q,N,title\n15,35,5,=1+2\n15,35,5,+1\n15,35,5,-x\n15,35,5,@SUM(A1)\n15,35,5,=\n"
+             "15,35,5,\"=HYPERLINK(\"\"http://a\"\",\"\"b\"\")\"\n15,35,5,a=b\n");
+  ASSERT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"}), 0) << err();
+  const auto table = parse_csv(read_all(dir_ / "o/summary.csv"), "summary");
+  ASSERT_EQ(table.size(), 8u);
+  const auto title = std::find(table[0].begin(), table[0].end(), "title") - table[0].begin();
+  const char* expected[] = {"'=1+2", "'+1", "'-x", "'@SUM(A1)", "'=", "'=HYPERLINK(\"http://a\",\"b\")", "a=b"};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(table[i + 1][title], expected[i]);
+  EXPECT_NE(out().find("\"title\": \"=1+2\","), std::string::npos) << out();
+
+  // A title loses its white space at both ends; a path or message may not.
+  EXPECT_EQ(spreadsheet_text("\tx"), "'\tx");
+  EXPECT_EQ(spreadsheet_text("\rx"), "'\rx");
+  EXPECT_EQ(spreadsheet_text(""), "");
+  Summary s = row_error_summary(1, "-broken");
+  s.fields[0] = {"P", "-5", false};
+  EXPECT_TRUE(summary_csv_row(s).starts_with("1,error,2,-5,")) << summary_csv_row(s);
+  EXPECT_TRUE(summary_csv_row(s).ends_with(",'-broken\n")) << summary_csv_row(s);
 }
 
 TEST(Summary, ResultsPrintAsTheResultsPanelPrintsThem) {

@@ -17,9 +17,11 @@
 #include "app/run_control.h"
 #include "app/widgets.h"
 #include "commands/export.h"
+#include "export/default_names.h"
 #include "plots/figure_view.h"
 #include "run_program.h"
 #include "support/gui_fixture.h"
+#include "support/source_date_env.h"
 #include "support/zip_entries.h"
 
 namespace tarvek::batch {
@@ -90,6 +92,16 @@ class BatchAndWindow : public testing::GuiFixture {
       commands::save_csv(app(), t);
     commands::save_plot(app(), FigureId::roc_curve);
     commands::save_plot(app(), FigureId::plot_f1h1);
+    // The vector formats through "Save as...", under the default names.
+    for (const char* ext : vector_formats) {
+      const app::AnalysisState& st = app().state;
+      for (const auto& [figure, name] :
+           {std::pair{FigureId::roc_curve, exporting::roc_curve_name(*st.p, *st.q)},
+            std::pair{FigureId::plot_f1h1, exporting::plot_f1h1_name(*st.f1, *st.h1)}}) {
+        dialogs.save_answers.push_back((dir_ / "window" / (name + "." + ext)).string());
+        commands::save_as_plot(app(), figure);
+      }
+    }
     dialogs.save_answers.push_back((dir_ / "window" / "all.zip").string());
     commands::save_zip(app());
     for (const auto& box : dialogs.boxes) ADD_FAILURE() << box.title << ": " << box.message;
@@ -99,7 +111,7 @@ class BatchAndWindow : public testing::GuiFixture {
   int run_batch(const Analysis& a) {
     std::vector<std::string> args = {TARVEK_BATCH_PATH, "-P", a.p, "-Q", a.q, "-N", std::to_string(a.n),
                                      "--auc", a.auc, "--f1", a.f1, "--h1", a.h1, "--title", a.title, "--view",
-                                     a.view, "--tables", "--figures", "png", "--out", (dir_ / "batch").string(),
+                                     a.view, "--tables", "--figures", "png,pdf,ps,eps,svg", "--out", (dir_ / "batch").string(),
                                      "--zip", (dir_ / "batch" / "all.zip").string(), "--json"};
     if (!a.data.empty()) {
       args.push_back("--data");
@@ -125,19 +137,17 @@ class BatchAndWindow : public testing::GuiFixture {
     save_in_window(a);
     ASSERT_EQ(run_batch(a), 0) << read_all(dir_ / "stderr");
 
-    // Every table and figure the window wrote, byte for byte.
+    // Every file the window wrote, byte for byte: the tables, the figures in
+    // every format and, with the source date set, the archive.
     int compared = 0;
     for (const auto& e : fs::directory_iterator(dir_ / "window")) {
       const std::string name = e.path().filename().string();
-      if (name == "all.zip") continue;
       SCOPED_TRACE(name);
       ASSERT_TRUE(fs::exists(dir_ / "batch" / name));
       EXPECT_TRUE(read_all(e.path()) == read_all(dir_ / "batch" / name));
       ++compared;
     }
-    EXPECT_EQ(compared, 7);
-    // The archives hold the same entries; the archive bytes differ only in
-    // the entries' modification times, which come from the moment of writing.
+    EXPECT_EQ(compared, 16);
     const auto window_zip = zip_entries(dir_ / "window" / "all.zip");
     EXPECT_EQ(window_zip.size(), 7u);
     EXPECT_TRUE(window_zip == zip_entries(dir_ / "batch" / "all.zip"));
@@ -160,7 +170,10 @@ class BatchAndWindow : public testing::GuiFixture {
     }
   }
 
+  static constexpr const char* vector_formats[] = {"pdf", "ps", "eps", "svg"};
   fs::path dir_;
+  // Dated formats and archives take this date, in both programs.
+  testing::SourceDateEnv source_date_{"1700000000"};
 };
 
 TEST_F(BatchAndWindow, StartValuesGiveTheSameFilesAndNumbers) {

@@ -1,7 +1,8 @@
 // Run program: starts a program with an argument vector (posix_spawn, no
 // shell), its standard streams from and to files, and waits for it. Used by
 // the batch tests that need the real process: standard input, ldd, the
-// JSON checker. Guarantees: the exit status, or -1 when it did not exit.
+// JSON checker, the signals. Guarantees: the exit status, or -1 when it did
+// not exit.
 #pragma once
 
 #include <spawn.h>
@@ -23,7 +24,8 @@ struct ProgramRun {
   std::string stderr_file = "/dev/null";
 };
 
-inline int run_program(const ProgramRun& run) {
+// Starts the program and returns its process id, or -1.
+inline pid_t start_program(const ProgramRun& run) {
   std::vector<std::string> words = run.argv;
   std::vector<char*> args;
   for (auto& a : words) args.push_back(a.data());
@@ -36,10 +38,22 @@ inline int run_program(const ProgramRun& run) {
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return spawned == 0 ? pid : -1;
 }
+
+// How a started program ended: its exit status, or the signal that ended it.
+struct ProgramEnd {
+  int exit_status = -1;
+  int signal = 0;
+};
+
+inline ProgramEnd wait_program(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return {};
+  if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
+
+inline int run_program(const ProgramRun& run) { return wait_program(start_program(run)).exit_status; }
 
 }  // namespace tarvek::testing

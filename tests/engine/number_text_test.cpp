@@ -52,7 +52,7 @@ TEST(RoundDecimals, CorrectlyRoundedFromTheExactBinaryValue) {
 
 TEST(NumberText, DoesNotDependOnTheLocale) {
   const tarvek::testing::DecimalCommaLocale comma;
-  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale: " << comma.why_not();
+  ASSERT_TRUE(comma.active()) << "no decimal-comma locale: " << comma.why_not() << "; scripts/setup installs it";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%.2f", 0.25);
   ASSERT_STREQ(printed, "0,25") << "the locale is not in force";

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@
 #include "figure/sample_figure.h"
 #include "figure/save.h"
 #include "support/file_size_limit.h"
+#include "support/source_date_env.h"
 #include "support/temp_folder.h"
 #include "support/zip_entries.h"
 
@@ -37,9 +39,10 @@ ZipEntry text_entry(const std::string& name, const std::string& text) {
 class ZipArchiveTest : public tarvek::testing::TempFolder {
  protected:
   // Runs save_zip_archive and returns the ZipError's text ("" when none).
-  std::string zip_error(const fs::path& chosen, const std::vector<ZipEntry>& entries) {
+  std::string zip_error(const fs::path& chosen, const std::vector<ZipEntry>& entries,
+                        WorkFolderName naming = WorkFolderName::beside) {
     try {
-      save_zip_archive(chosen, entries);
+      save_zip_archive(chosen, entries, naming);
     } catch (const ZipError& e) {
       return e.what();
     }
@@ -164,6 +167,33 @@ TEST_F(ZipArchiveTest, ExistingWorkFolderStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(names_in(), (std::set<std::string>{".results", "results.zip", ".other"}));
 }
 
+// A unique work folder is never taken: a folder left behind (by a killed
+// program, say) under either kind of name stops nothing and stays as it is.
+TEST_F(ZipArchiveTest, UniqueWorkFolderIsNeverTakenAndGoesAfterwards) {
+  fs::create_directory(dir_ / ".results");
+  fs::create_directory(dir_ / ".results.Ab12Cd");
+  write_text(dir_ / ".results" / "mine.txt", "keep me");
+  fs::path seen;
+  const std::vector<ZipEntry> entries = {{"a.txt", [&seen](const fs::path& p) {
+                                            seen = p.parent_path();
+                                            write_text(p, "a");
+                                          }}};
+  EXPECT_EQ(save_zip_archive(dir_ / "results.zip", entries, WorkFolderName::unique), dir_ / "results.zip");
+  EXPECT_EQ(seen.parent_path(), dir_);
+  EXPECT_TRUE(seen.filename().string().starts_with(".results.")) << seen;
+  EXPECT_EQ(seen.filename().string().size(), std::string(".results.XXXXXX").size()) << seen;
+  EXPECT_EQ(read_zip(dir_ / "results.zip").at("a.txt").bytes, "a");
+  EXPECT_EQ(names_in(), (std::set<std::string>{".results", ".results.Ab12Cd", "results.zip"}));
+  EXPECT_EQ(read_all(dir_ / ".results" / "mine.txt"), "keep me");
+
+  // A failure takes the unique folder away as well.
+  const std::string what = zip_error(
+      dir_ / "results.zip", {{"b.png", [](const fs::path&) { throw std::runtime_error("broke"); }}},
+      WorkFolderName::unique);
+  EXPECT_NE(what.find("has been removed"), std::string::npos) << what;
+  EXPECT_EQ(names_in(), (std::set<std::string>{".results", ".results.Ab12Cd", "results.zip"}));
+}
+
 TEST_F(ZipArchiveTest, FailurePartWayRemovesTheWorkFolderAndKeepsTheEarlierArchive) {
   write_text(dir_ / "results.zip", "earlier archive");
   const std::vector<ZipEntry> entries = {
@@ -222,6 +252,21 @@ TEST_F(ZipArchiveTest, FullDiskWhileWritingTheArchiveLeavesNoPartialArchive) {
   EXPECT_NE(what.find(std::strerror(EFBIG)), std::string::npos) << what;
   EXPECT_EQ(names_in(), std::set<std::string>{"results.zip"});
   EXPECT_EQ(read_all(dir_ / "results.zip"), "earlier archive");
+}
+
+// A source date replaces the time of writing in every entry, so that equal
+// inputs give equal archives; without one the entries carry the time of writing.
+TEST_F(ZipArchiveTest, EntriesCarryTheSourceDateWhenOneIsSet) {
+  const std::vector<ZipEntry> entries = {text_entry("a.csv", "1"), text_entry("b.csv", "2")};
+  {
+    const tarvek::testing::SourceDateEnv date("1700000000");
+    save_zip_archive(dir_ / "dated.zip", entries);
+  }
+  for (const auto& [name, entry] : read_zip(dir_ / "dated.zip")) EXPECT_EQ(entry.mtime, 1700000000) << name;
+  const tarvek::testing::SourceDateEnv no_date(nullptr);
+  const std::time_t before = std::time(nullptr);
+  save_zip_archive(dir_ / "now.zip", entries);
+  for (const auto& [name, entry] : read_zip(dir_ / "now.zip")) EXPECT_GE(entry.mtime, before - 2) << name;
 }
 
 TEST_F(ZipArchiveTest, EntryNamesMustBePlainAndUnique) {

@@ -18,7 +18,8 @@ namespace {
 class DecimalComma : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!comma_.active()) GTEST_SKIP() << "no decimal-comma locale: " << comma_.why_not();
+    ASSERT_TRUE(comma_.active()) << "no decimal-comma locale: " << comma_.why_not()
+                                 << "; scripts/setup installs it";
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.2f", 0.25);
     ASSERT_STREQ(printed, "0,25") << "the locale is not in force";

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "failing_allocator.h"
 #include "figure/image_codecs.h"
@@ -100,7 +101,8 @@ TEST_F(SaveTest, PngHasTheFigureSizeAtItsDpi) {
 }
 
 TEST_F(SaveTest, PathWithoutExtensionBecomesPng) {
-  save(small_figure(), dir_ / "ROC_curve_P15_Q35");
+  EXPECT_EQ(save(small_figure(), dir_ / "ROC_curve_P15_Q35"),
+            std::vector<fs::path>{dir_ / "ROC_curve_P15_Q35.png"});
   EXPECT_EQ(names_in(dir_), std::set<std::string>{"ROC_curve_P15_Q35.png"});
   EXPECT_EQ(read_all(dir_ / "ROC_curve_P15_Q35.png").substr(1, 3), "PNG");
   EXPECT_EQ(save_target("a/b"), fs::path("a/b.png"));
@@ -108,9 +110,13 @@ TEST_F(SaveTest, PathWithoutExtensionBecomesPng) {
 }
 
 TEST_F(SaveTest, PgfIncludesItsImagesWrittenBesideIt) {
-  save(small_figure(), dir_ / "fig.pgf");
+  const std::vector<fs::path> written = save(small_figure(), dir_ / "fig.pgf");
   const std::string pgf = read_all(dir_ / "fig.pgf");
   const std::set<std::string> names = names_in(dir_);
+  // The save names every file it wrote, the target first.
+  ASSERT_EQ(written.size(), names.size());
+  EXPECT_EQ(written.front(), dir_ / "fig.pgf");
+  for (const fs::path& f : written) EXPECT_TRUE(names.count(f.filename().string())) << f;
   ASSERT_GT(names.size(), 1u) << "the square field and the colour bar are images";
   for (const std::string& name : names) {
     if (name == "fig.pgf") continue;

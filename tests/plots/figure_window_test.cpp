@@ -287,9 +287,59 @@ TEST_F(FigureWindow, ToolbarToolsTooltipsAndReadoutFonts) {
     const int needed = std::stoi(call({"font", "measure", option(label.c_str(), "-font"), readout(i)}));
     EXPECT_GE(std::stoi(call({"winfo", "width", label})), needed) << readout(i);
   }
-  // Figure 1's readout is smaller on Linux; figure 2's keeps the toolbar's font.
-  EXPECT_EQ(call({"font", "actual", option(view(0).readout_label.c_str(), "-font"), "-size"}), "9");
-  EXPECT_EQ(option(view(1).readout_label.c_str(), "-font"), "TkDefaultFont");
+  // Both readouts use the toolbar's font: on Linux the default family at 9 points.
+  for (int i = 0; i < 2; ++i) {
+    const std::string font = option(view(i).readout_label.c_str(), "-font");
+    EXPECT_EQ(font, w::toolbar_font);
+    EXPECT_EQ(call({"font", "actual", font, "-size"}), "9");
+    EXPECT_EQ(call({"font", "actual", font, "-family"}), call({"font", "actual", "TkDefaultFont", "-family"}));
+  }
+}
+
+// Relative luminance (WCAG 2) of an sRGB colour of 0 ... 1 channels.
+double luminance(double r, double g, double b) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// A tool under the pointer keeps its dark icon readable: the background it
+// takes when hovered stands out from the icon's strokes at least 4.5 : 1.
+TEST_F(FigureWindow, AHoveredToolKeepsItsIconVisible) {
+  run(15, 35, 10);
+  for (int i = 0; i < 2; ++i) {
+    call({w::graph_screen, "select", std::to_string(i)});
+    settle();
+    for (const char* name : {"home", "back", "forward", "zoom", "save"}) {
+      const std::string tool = view(i).toolbar + "." + name;
+      SCOPED_TRACE(tool);
+      const auto bg = tk::split_list(tk(), call({"winfo", "rgb", tool, option(tool.c_str(), "-activebackground")}));
+      ASSERT_EQ(bg.size(), 3u);
+      const double hovered = luminance(std::stod(bg[0]) / 65535, std::stod(bg[1]) / 65535, std::stod(bg[2]) / 65535);
+      // The icon's colour: the mean of its pixels that are not transparent.
+      const std::string icon = option(tool.c_str(), "-image");
+      const int size = std::stoi(call({"image", "width", icon}));
+      double sum[3] = {0, 0, 0};
+      int count = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const std::string px = std::to_string(x), py = std::to_string(y);
+          if (call({icon, "transparency", "get", px, py}) == "1") continue;
+          const auto rgb = tk::split_list(tk(), call({icon, "get", px, py}));
+          for (std::size_t k = 0; k < 3; ++k) sum[k] += std::stod(rgb[k]) / 255;
+          ++count;
+        }
+      ASSERT_GT(count, 20);
+      const double strokes = luminance(sum[0] / count, sum[1] / count, sum[2] / count);
+      EXPECT_GE(contrast(hovered, strokes), 4.5) << option(tool.c_str(), "-activebackground");
+      if (state_of(i, name) != "normal") continue;
+      // Hovering is what shows that background.
+      call({"event", "generate", tool, "<Enter>"});
+      EXPECT_EQ(state_of(i, name), "active");
+      call({"event", "generate", tool, "<Leave>"});
+    }
+  }
 }
 
 TEST_F(FigureWindow, ACanvasPixelHasTheRampColourOfItsPValue) {
@@ -410,7 +460,7 @@ TEST_F(FigureWindow, WithoutTheWorkersThreadFigure2IsDrawnHere) {
 // Keys typed while a run is busy wait in the X queue, addressed to the window
 // under the pointer; they must still reach the entry after the run.
 TEST_F(FigureWindow, KeysTypedDuringARunWithThePointerOverTheFigureAreKept) {
-  if (!run_program({"xdotool", "version"})) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(run_program({"xdotool", "version"})) << "xdotool is missing; scripts/setup installs it";
   auto type_during_run = [&](int n) {
     set_entry(w::Title_entry, "");
     call({"focus", "-force", w::Title_entry});

@@ -12,6 +12,7 @@
 
 #include "engine/k_ellipse.h"
 #include "plots/run_results.h"
+#include "support/decimal_comma_locale.h"
 
 namespace tarvek::plots {
 namespace {
@@ -132,13 +133,15 @@ TEST(Readout, TextDoesNotDependOnTheNumericLocale) {
   const auto run = testing::computed_run(100);
   const ReadoutLattice lattice(run, 100, 15, 35);
   const std::string in_c = readout_text(lattice, "earth", {0.304, 0.716});
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed on this machine";
-  char probe[16];
-  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-  const std::string under_de = readout_text(lattice, "earth", {0.304, 0.716});
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_STREQ(probe, "0,5") << "the locale should write a decimal comma";
+  std::string under_de;
+  {
+    const tarvek::testing::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no decimal-comma locale: " << comma.why_not() << "; scripts/setup installs it";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5") << "the locale should write a decimal comma";
+    under_de = readout_text(lattice, "earth", {0.304, 0.716});
+  }
   EXPECT_EQ(under_de, in_c);
 }
 

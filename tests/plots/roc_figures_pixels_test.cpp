@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "figure/layout.h"
 #include "figure/raster.h"
@@ -135,6 +136,68 @@ TEST(RocFigurePixels, PixelAtALatticePointHasTheRampColourOfItsPValue) {
       EXPECT_TRUE(near(pixel(image, static_cast<int>(c.x), static_cast<int>(c.y)), expected_colour(p)))
           << "lattice point (" << pt.i << ", " << pt.j << "), p-value " << p;
     }
+  }
+}
+
+// Zoomed in, the lattice step spans more than the squares' 356.5/N points;
+// the squares grow to the step, so no white (the ramp's colour for p = 0)
+// shows between them: every pixel of a uniform p = 0.3 lattice off the grid
+// lines keeps the colour of 0.3.
+TEST(RocFigurePixels, ZoomedSquaresMeetWithoutGaps) {
+  constexpr int n = 10;
+  const RocFigures figs = roc_figures(
+      inputs(testing::bare_lattice(n, std::vector<double>((n + 1) * (n + 1), 0.3)), n), engine::UserRocData::none());
+  const figure::ViewLimits zoomed{{0.32, 0.61}, {0.27, 0.58}};
+  const figure::Layout layout = figure::compute_layout(figs.fig1, 695, 600, zoomed);
+  ASSERT_GT(layout.plot.w / (0.29 * n), 356.5 / n * layout.px_per_pt * 2) << "the step is wider than a square";
+  const figure::Raster image = figure::render_rgba(figs.fig1, layout);
+  int checked = 0;
+  for (int py = static_cast<int>(layout.plot.y) + 2; py < static_cast<int>(layout.plot.bottom()) - 2; py += 3)
+    for (int px = static_cast<int>(layout.plot.x) + 2; px < static_cast<int>(layout.plot.right()) - 2; px += 3) {
+      bool on_grid = false;
+      for (int k = 0; k <= 8; ++k)
+        on_grid = on_grid || std::abs(layout.transform.x_to_pixel(k / 8.0) - (px + 0.5)) < 2 ||
+                  std::abs(layout.transform.y_to_pixel(k / 8.0) - (py + 0.5)) < 2;
+      if (on_grid) continue;
+      ++checked;
+      ASSERT_TRUE(near(pixel(image, px, py), expected_colour(0.3))) << "pixel " << px << ", " << py;
+    }
+  EXPECT_GT(checked, 5000);
+}
+
+// As drawn, in the window and in every saved raster: a 500-character title
+// changes nothing below its own line (the plot area, legend and colour bar
+// stay pixel for pixel where a short title has them), and it is not cut by
+// the figure's edges, whose columns stay white.
+TEST(RocFigurePixels, ALongTitleChangesOnlyItsOwnLine) {
+  const auto run = testing::computed_run(20);
+  std::string long_title;
+  while (long_title.size() < 500) long_title += "Heavy-rain warnings for the northern coast, 2001 to 2020; ";
+  long_title.resize(500);
+  RocFigureInputs short_in = inputs(run, 20), long_in = inputs(run, 20);
+  long_in.title = long_title;
+  const RocFigures short_figs = roc_figures(short_in, engine::UserRocData::none());
+  const RocFigures long_figs = roc_figures(long_in, engine::UserRocData::none());
+  for (const auto& [w, h] : {std::pair{695, 600}, std::pair{1000, 700}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const figure::Layout layout = figure::compute_layout(short_figs.fig1, w, h);
+    const figure::Raster short_image = figure::render_rgba(short_figs.fig1, w, h);
+    const figure::Raster long_image = figure::render_rgba(long_figs.fig1, w, h);
+    // The title's line ends 15 points above the plot area.
+    const int below_title = static_cast<int>(layout.plot.y - 15 * layout.px_per_pt) + 1;
+    int differing = 0;
+    for (int y = below_title; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (pixel(short_image, x, y) != pixel(long_image, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    int title_pixels = 0;
+    for (int y = 0; y < below_title; ++y) {
+      for (int x = 0; x < w; ++x)
+        if (pixel(long_image, x, y) != Rgb{255, 255, 255}) ++title_pixels;
+      EXPECT_EQ(pixel(long_image, 0, y), (Rgb{255, 255, 255})) << "row " << y;
+      EXPECT_EQ(pixel(long_image, w - 1, y), (Rgb{255, 255, 255})) << "row " << y;
+    }
+    EXPECT_GT(title_pixels, 500) << "the title is drawn";
   }
 }
 

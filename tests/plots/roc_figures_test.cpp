@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "figure/layout.h"
@@ -123,6 +124,79 @@ TEST(RocFigures, AnEmptyTitleDrawsOneSpaceAndOthersStayAsGiven) {
     for (const Figure* f : {&figs.fig1, &figs.fig2}) {
       const figure::Layout layout = figure::compute_layout(*f, 600, 600);
       EXPECT_EQ(texts_of(layout, figure::TextRole::title), std::vector<std::string>{drawn}) << "'" << given << "'";
+    }
+  }
+}
+
+// `piece` repeated and cut to `chars` characters (UTF-8 sequences count once).
+std::string title_of(std::string_view piece, std::size_t chars) {
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0;; ++i) {
+    const char c = piece[i % piece.size()];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && count++ == chars) break;
+    out += c;
+  }
+  return out;
+}
+
+// A title of any length leaves the plot area where a short title has it; one
+// too wide for the figure is drawn smaller and, past that, cut at a character
+// with "…", always inside the figure. The window's canvas, the figure's own
+// size and a wider saved figure.
+TEST(RocFigures, ALongTitleNeverMovesThePlotArea) {
+  const auto run = testing::computed_run(4);
+  const std::string plain = "Heavy-rain warnings for the northern coast, winters 2001 to 2020, P = 15, Q = 35; ";
+  // "é" as e and a combining accent: a cut between them would change the letter.
+  const std::string marked = "Pr\u00e9vision de pluie forte, Ce\u0301vennes, F\u2081 \u2265 0,65; ";
+  struct Case {
+    const char* name;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"80 characters", title_of(plain, 80)},
+      {"97 characters", title_of(plain, 97)},
+      {"500 characters", title_of(plain, 500)},
+      {"500 characters with accents, combining marks and subscripts", title_of(marked, 500)},
+  };
+  const double min_size_px = 10.0 * 100.0 / 72.0;
+  for (const auto& [w, h] : {std::pair{695, 600}, std::pair{600, 600}, std::pair{1000, 600}}) {
+    RocFigureInputs short_in = inputs(run, 4);
+    short_in.title = "ROC";
+    const RocFigures short_figs = roc_figures(short_in, engine::UserRocData::none());
+    const figure::Rect page{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(w) + " x " + std::to_string(h));
+      RocFigureInputs in = inputs(run, 4);
+      in.title = c.title;
+      const RocFigures figs = roc_figures(in, engine::UserRocData::none());
+      for (const auto& [fig, short_fig] : {std::pair{&figs.fig1, &short_figs.fig1}, std::pair{&figs.fig2, &short_figs.fig2}}) {
+        const figure::Layout layout = figure::compute_layout(*fig, w, h);
+        const figure::Layout short_layout = figure::compute_layout(*short_fig, w, h);
+        EXPECT_EQ(layout.plot.x, short_layout.plot.x);
+        EXPECT_EQ(layout.plot.y, short_layout.plot.y);
+        EXPECT_EQ(layout.plot.w, short_layout.plot.w);
+        EXPECT_EQ(layout.plot.h, short_layout.plot.h);
+        const figure::PlacedText* title = nullptr;
+        for (const figure::PlacedText& t : layout.texts)
+          if (t.role == figure::TextRole::title) title = &t;
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(page.contains(title->box)) << title->box.x << " .. " << title->box.right();
+        EXPECT_LE(title->box.bottom(), layout.plot.y);
+        EXPECT_GE(title->size_px, min_size_px - 1e-9);
+        EXPECT_LE(title->size_px, 16.0 * 100.0 / 72.0 + 1e-9);
+        if (title->text == c.title) continue;
+        // Cut: the title's own start, whole characters, then "…".
+        const std::string ellipsis = "…";
+        ASSERT_GT(title->text.size(), ellipsis.size());
+        ASSERT_EQ(title->text.substr(title->text.size() - ellipsis.size()), ellipsis) << title->text;
+        const std::string kept = title->text.substr(0, title->text.size() - ellipsis.size());
+        EXPECT_EQ(c.title.compare(0, kept.size(), kept), 0) << title->text;
+        const unsigned char next = static_cast<unsigned char>(c.title[kept.size()]);
+        EXPECT_NE(next & 0xC0, 0x80) << "a character split: " << title->text;
+        EXPECT_NE(c.title.compare(kept.size(), 2, "\u0301"), 0) << "an accent parted from its letter";
+        EXPECT_NEAR(title->size_px, min_size_px, 1e-9) << "cut only once shrinking is not enough";
+      }
     }
   }
 }

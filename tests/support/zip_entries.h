@@ -15,6 +15,7 @@ namespace tarvek::testing {
 struct ZipEntry {
   std::string bytes;
   zip_uint16_t method = 0;  // the compression method stored for the entry
+  time_t mtime = 0;          // the modification time, as libzip reads it back
 };
 
 inline std::map<std::string, ZipEntry> read_zip(const std::filesystem::path& path) {
@@ -27,6 +28,7 @@ inline std::map<std::string, ZipEntry> read_zip(const std::filesystem::path& pat
     zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
     ZipEntry e;
     e.method = st.comp_method;
+    e.mtime = st.mtime;
     e.bytes.resize(st.size);
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
     const bool read = f != nullptr && zip_fread(f, e.bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);

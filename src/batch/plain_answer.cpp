@@ -1,0 +1,43 @@
+#include "batch/plain_answer.h"
+
+#include <cmath>
+#include <optional>
+
+#include "batch/summary.h"
+#include "engine/number_text.h"
+
+namespace tarvek::batch {
+
+namespace {
+
+std::string result(std::optional<double> v) {
+  if (!v || !std::isfinite(*v)) return "not a number";
+  return result_text(*v);
+}
+
+std::string fault_words(int level) {
+  if (level == 0) return "0 (no fault)";
+  return "1 (altered values were used; see the warnings)";
+}
+
+}  // namespace
+
+std::string plain_answer(const AnalysisOutcome& o) {
+  if (!o.computed()) return {};
+  const app::AnalysisState& s = o.state;
+  const engine::RunResults& r = *o.results;
+  std::string text = "P = " + std::to_string(*s.p) + ", Q = " + std::to_string(*s.q) + ", N = " +
+                     std::to_string(*s.N) + " (" + (o.normal_approximation ? "normal approximation" : "exact") +
+                     ")\n";
+  text += "p-value of AUC " + engine::shortest_text(*s.uauc) + ": " + result(r.valys) + "\n";
+  text += "k-ellipse through (F₁, H₁) = (" + engine::shortest_text(*s.f1) + ", " + engine::shortest_text(*s.h1) +
+          "): AUC " + result(r.mauc) + ", p-value " + result(r.mvals) + "\n";
+  if (r.area)
+    text += "user's ROC data \"" + o.request.data.value_or("") + "\": AUC " + result(r.area) + ", p-value " +
+            result(r.PVAUC_file) + "\n";
+  else
+    text += "user's ROC data: no input file\n";
+  return text + "fault level " + fault_words(s.ifault) + "\n";
+}
+
+}  // namespace tarvek::batch

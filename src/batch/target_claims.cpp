@@ -1,0 +1,117 @@
+#include "batch/target_claims.h"
+
+#include <map>
+#include <system_error>
+
+#include "batch/batch_outputs.h"
+#include "export/zip_archive.h"
+
+namespace tarvek::batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files --tables writes into a row's out folder.
+const char* const table_files[] = {"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv", "out_k_F1H1.csv"};
+
+// Like the kernel's limit on the links of one lookup.
+constexpr int max_links = 40;
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+// weakly_canonical stops at a link whose target does not exist yet; the
+// first row's folder may well create that target, so such links are
+// followed by hand.
+fs::path resolve(const fs::path& path, int& links) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (ec) abs = path;
+  fs::path out = abs.root_path();
+  for (const fs::path& part : abs.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      out = out.parent_path();
+      continue;
+    }
+    fs::path next = out / part;
+    if (links < max_links && fs::is_symlink(fs::symlink_status(next, ec))) {
+      const fs::path target = fs::read_symlink(next, ec);
+      if (!ec) {
+        ++links;
+        next = resolve(target.is_absolute() ? target : out / target, links);
+      }
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+// The archive a row writes, if it names one.
+std::optional<fs::path> row_archive(const ManifestRow& r) {
+  if (!r.output.zip) return std::nullopt;
+  try {
+    return resolved_file(exporting::zip_layout(zip_choice(*r.output.zip)).archive);
+  } catch (const exporting::ZipError&) {
+    return std::nullopt;  // no file name: the row's own save reports it
+  }
+}
+
+bool writes_folder(const ManifestRow& r) { return r.output.tables || !r.output.figure_formats.empty(); }
+
+}  // namespace
+
+fs::path resolved_folder(const fs::path& folder) {
+  int links = 0;
+  return resolve(folder, links);
+}
+
+fs::path resolved_file(const fs::path& file) {
+  fs::path name = file.filename();
+  if (name.empty() || name == "." || name == "..") return resolved_folder(file);
+  return resolved_folder(file.parent_path().empty() ? fs::path(".") : file.parent_path()) / name;
+}
+
+void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest) {
+  std::map<fs::path, std::string> owners{{resolved_file(manifest), "the manifest"}};
+  for (ManifestRow& r : rows) {
+    if (!r.error.empty()) continue;
+    std::vector<fs::path> targets;
+    if (writes_folder(r)) targets.push_back(resolved_folder(r.output.out_dir));
+    if (const auto archive = row_archive(r)) targets.push_back(*archive);
+    for (const fs::path& t : targets) {
+      const auto [it, fresh] = owners.emplace(t, "row " + std::to_string(r.row));
+      if (!fresh) {
+        r.error = "the row would write to " + quoted(t) + " like " + it->second + "; give each row its own " +
+                  (it->second == "the manifest" ? "archive name" : "out folder");
+        break;
+      }
+    }
+  }
+}
+
+std::optional<std::string> summary_conflict(const fs::path& summary, const std::vector<ManifestRow>& rows,
+                                            const fs::path& manifest, const std::vector<std::string>& written) {
+  const fs::path target = resolved_file(summary);
+  const std::string refusal = "the summary " + quoted(summary) + " would replace ";
+  if (target == resolved_file(manifest)) return refusal + "the manifest";
+  for (const ManifestRow& r : rows) {
+    if (!r.error.empty()) continue;
+    std::vector<fs::path> files;
+    if (r.output.tables) {
+      const fs::path folder = resolved_folder(r.output.out_dir);
+      for (const char* name : table_files) files.push_back(folder / name);
+    }
+    if (const auto archive = row_archive(r)) files.push_back(*archive);
+    for (const fs::path& f : files)
+      if (f == target) return refusal + "a file of row " + std::to_string(r.row) + ", " + quoted(f);
+  }
+  // Resolving asks the file system about every folder above a file: only
+  // the files of the summary's own name are worth it.
+  for (const std::string& w : written)
+    if (fs::path(w).filename() == target.filename() && resolved_file(w) == target)
+      return refusal + "the file " + quoted(fs::path(w)) + " a row wrote";
+  return std::nullopt;
+}
+
+}  // namespace tarvek::batch
