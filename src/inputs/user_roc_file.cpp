@@ -230,8 +230,8 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
     pos = next;
   }
   const std::size_t rest = bytes.size() - pos;
-    std::size_t cut =
-      rest >= split_from && rest > 1 && !first.format_error_ ? past_line_end(bytes, pos + rest / 2) : bytes.size();
+  std::size_t cut = bytes.size();
+  if (rest >= split_from && rest > 1 && !first.format_error_) cut = past_line_end(bytes, pos + rest / 2);
   if (cut < bytes.size()) {
     UserRocParser second;
     second.started_ = true;
@@ -251,7 +251,7 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
         }
       });
     } catch (const std::system_error&) {
-      cut = bytes.size();  // no thread to be had: this thread reads it all
+      // No thread to be had: this thread reads it all, below.
     }
     if (helper.joinable()) {
       std::exception_ptr own;
@@ -265,8 +265,10 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
       if (failure) std::rethrow_exception(failure);
       // The first half ends at a line end, so nothing of it is left over.
       if (second.format_error_) first.fail_format();
-      first.x_.insert(first.x_.end(), second.x_.begin(), second.x_.end());
-      first.y_.insert(first.y_.end(), second.y_.begin(), second.y_.end());
+      if (!first.format_error_) {
+        first.x_.insert(first.x_.end(), second.x_.begin(), second.x_.end());
+        first.y_.insert(first.y_.end(), second.y_.begin(), second.y_.end());
+      }
       return first.finish();
     }
   }

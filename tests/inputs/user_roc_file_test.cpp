@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/no_new_threads.h"
+
 namespace tarvek::inputs {
 namespace {
 
@@ -162,6 +164,12 @@ TEST(ReadUserRocData, HalvesOnTwoThreadsReadLikeOnePiece) {
     EXPECT_EQ(halves.message, c.message);
     EXPECT_EQ(halves.message, one.message);
     EXPECT_EQ(halves.data, one.data);
+    // Without a thread to be had, the calling thread reads both halves.
+    testing::NoNewThreads no_threads;
+    if (!no_threads.active()) continue;
+    const auto alone = UserRocParser::read_all(bytes, 1);
+    EXPECT_EQ(alone.message, one.message);
+    EXPECT_EQ(alone.data, one.data);
   }
 }
 
