@@ -455,6 +455,8 @@ TEST_F(FigureWindow, WithoutTheWorkersThreadFigure2IsDrawnHere) {
   EXPECT_FALSE(app().render_worker->threaded());
   EXPECT_EQ(shown_rgba(0), threaded1);
   EXPECT_EQ(shown_rgba(1), threaded2);
+  run(15, 35, 20);  // threads can be had again: so is the worker's
+  EXPECT_TRUE(app().render_worker->threaded());
 }
 
 // Keys typed while a run is busy wait in the X queue, addressed to the window
