@@ -33,47 +33,73 @@ double largest_step(const std::vector<double>& cx, const std::vector<double>& cy
 // a thousand points then strokes as a few dozen segments.
 constexpr double simplify_tolerance_px = 0.02;
 
-Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys, const DataTransform& tf) {
-  Path path;
-  std::vector<Point> kept;
-  PolylineSimplifier simplifier(simplify_tolerance_px);
-  auto end_run = [&] {
-    simplifier.finish(kept);
-    if (kept.empty()) return;
-    path.move_to(kept.front());
-    for (std::size_t k = 1; k < kept.size(); ++k) path.line_to(kept[k]);
-    kept.clear();
-  };
-  const std::size_t n = std::min(xs.size(), ys.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (std::isfinite(xs[k]) && std::isfinite(ys[k]))
-      simplifier.add(tf.to_pixel({xs[k], ys[k]}), kept);
-    else
-      end_run();  // a point that is not a number breaks the line
+// A line's points as a simplified path, a non-finite point breaking it.
+class LinePath {
+ public:
+  void add(Point p) { simplifier_.add(p, kept_); }
+  void end_run() {
+    simplifier_.finish(kept_);
+    if (kept_.empty()) return;
+    path.move_to(kept_.front());
+    for (std::size_t k = 1; k < kept_.size(); ++k) path.line_to(kept_[k]);
+    kept_.clear();
   }
-  end_run();
-  return path;
+  Path path;
+
+ private:
+  std::vector<Point> kept_;
+  PolylineSimplifier simplifier_{simplify_tolerance_px};
+};
+
+// Markers at device points. Neighbours on the same grid position draw the
+// same circle: a dense curve hands the renderer one centre where it had dozens.
+class MarkerCentres {
+ public:
+  MarkerCentres(double radius, const Color& color, const Rect& clip) {
+    set.radius = radius;
+    set.color = color;
+    set.clip = clip;
+  }
+  void add(Point c) {
+    const double gx = marker_grid_steps(c.x), gy = marker_grid_steps(c.y);
+    if (gx == last_x_ && gy == last_y_) return;
+    last_x_ = gx;
+    last_y_ = gy;
+    set.centres.push_back(c);
+  }
+  MarkerSet set;
+
+ private:
+  double last_x_ = NAN, last_y_ = NAN;
+};
+
+// A line and the markers on its points, from one pass over the points.
+void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
+  const double pt = L.px_per_pt;
+  LinePath path;
+  MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot);
+  const bool with_markers = line.marker_size_pt.has_value();
+  const std::size_t n = std::min(line.x.size(), line.y.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
+      path.end_run();  // a point that is not a number breaks the line
+      continue;
+    }
+    const Point p = L.transform.to_pixel({line.x[k], line.y[k]});
+    path.add(p);
+    if (with_markers) markers.add(p);
+  }
+  path.end_run();
+  if (!path.path.empty()) r.stroke(path.path, pen_for(line.stroke, pt));
+  if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 
-void draw_markers(Renderer& r, const std::vector<double>& xs, const std::vector<double>& ys, double radius,
-                  const Color& color, const Layout& L) {
-  MarkerSet m;
-  m.radius = radius;
-  m.color = color;
-  m.clip = L.plot;
-  // Neighbours on the same grid position draw the same circle: a dense
-  // curve hands the renderer one centre where it had dozens.
-  Point last_cell{NAN, NAN};
-  const std::size_t n = std::min(xs.size(), ys.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) continue;
-    const Point c = L.transform.to_pixel({xs[k], ys[k]});
-    const Point cell = snap_to_marker_grid(c);
-    if (cell.x == last_cell.x && cell.y == last_cell.y) continue;
-    last_cell = cell;
-    m.centres.push_back(c);
-  }
-  if (!m.centres.empty()) r.markers(m);
+void draw_markers(Renderer& r, const Markers& m, const Layout& L) {
+  MarkerCentres markers(m.size_pt * L.px_per_pt / 2, m.color, L.plot);
+  const std::size_t n = std::min(m.x.size(), m.y.size());
+  for (std::size_t k = 0; k < n; ++k)
+    if (std::isfinite(m.x[k]) && std::isfinite(m.y[k])) markers.add(L.transform.to_pixel({m.x[k], m.y[k]}));
+  if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 
 void draw_grid(Renderer& r, const Layout& L, const Ticks& ticks, const std::vector<double>& at,
@@ -226,13 +252,10 @@ void draw_figure(const Figure& figure, const Layout& L, Renderer& r) {
   draw_grid(r, L, pa.x.major, L.x_major, true);
   draw_grid(r, L, pa.y.major, L.y_major, false);
   for (const Artist& a : pa.artists) {
-    if (const auto* line = std::get_if<Polyline>(&a)) {
-      const Path path = polyline_path(line->x, line->y, tf);
-      if (!path.empty()) r.stroke(path, pen_for(line->stroke, pt));
-      if (line->marker_size_pt) draw_markers(r, line->x, line->y, *line->marker_size_pt * pt / 2, line->stroke.color, L);
-    } else if (const auto* m = std::get_if<Markers>(&a)) {
-      draw_markers(r, m->x, m->y, m->size_pt * pt / 2, m->color, L);
-    }
+    if (const auto* line = std::get_if<Polyline>(&a))
+      draw_line(r, *line, L);
+    else if (const auto* m = std::get_if<Markers>(&a))
+      draw_markers(r, *m, L);
   }
   r.pop_clip();
 

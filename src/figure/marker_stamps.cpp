@@ -90,21 +90,8 @@ class RecentPositions {
 
 }  // namespace
 
-namespace {
-
-// Rounds to the nearest whole number, ties to even, as nearbyint does in the
-// default rounding mode, without a library call: adding and taking away
-// 1.5 * 2^52 leaves no bits below the units.
-double round_even(double v) {
-  constexpr double shift = 6755399441055744.0;
-  if (!(std::abs(v) < 4503599627370496.0)) return v;  // whole already, or not a number
-  return v >= 0 ? (v + shift) - shift : (v - shift) + shift;
-}
-
-}  // namespace
-
 Point snap_to_marker_grid(Point c) {
-  return {round_even(c.x * marker_grid) / marker_grid, round_even(c.y * marker_grid) / marker_grid};
+  return {marker_grid_steps(c.x) / marker_grid, marker_grid_steps(c.y) / marker_grid};
 }
 
 bool stamps_suit(double radius) { return radius > 0.0 && radius <= largest_stamp_radius; }
@@ -129,8 +116,8 @@ CoverageLayer marker_coverage(const std::vector<Point>& centres, double radius, 
     if (!(c.x > x0 - margin - 1.0 && c.x < x0 + width + margin + 1.0 && c.y > y0 - margin - 1.0 &&
           c.y < y0 + height + margin + 1.0))
       continue;
-    const auto gx = static_cast<std::int64_t>(round_even(c.x * marker_grid));
-    const auto gy = static_cast<std::int64_t>(round_even(c.y * marker_grid));
+    const auto gx = static_cast<std::int64_t>(marker_grid_steps(c.x));
+    const auto gy = static_cast<std::int64_t>(marker_grid_steps(c.y));
     if (recent.seen_or_add(gx, gy)) continue;
     const std::int64_t ix = floor_div(gx, marker_grid), iy = floor_div(gy, marker_grid);
     const std::vector<std::uint8_t>& mask =

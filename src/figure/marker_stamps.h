@@ -20,6 +20,16 @@ inline constexpr int marker_grid = 32;
 
 Point snap_to_marker_grid(Point centre);
 
+// One coordinate in steps of the marker grid: round(v * marker_grid), ties to
+// even as nearbyint rounds, without a library call (adding and taking away
+// 1.5 * 2^52 leaves no bits below the units).
+inline double marker_grid_steps(double v) {
+  constexpr double shift = 6755399441055744.0;
+  const double scaled = v * marker_grid;
+  if (!(scaled < 4503599627370496.0 && scaled > -4503599627370496.0)) return scaled;  // whole already, or NaN
+  return scaled >= 0 ? (scaled + shift) - shift : (scaled - shift) + shift;
+}
+
 // Whether markers of this radius (device pixels) are drawn by stamps; larger
 // ones are few on any figure and are filled as paths.
 bool stamps_suit(double radius);
