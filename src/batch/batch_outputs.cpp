@@ -90,7 +90,7 @@ plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, in
   in.h1 = *s.h1;
   in.title = s.ROCti_print.value_or(" ");
   in.view_style = s.act_view_style;
-  plots::RocFigures figures = plots::roc_figures(in, s.raw_data);
+  plots::RocFigures figures = plots::roc_figures(in, *s.raw_data);
   for (figure::Figure* f : {&figures.fig1, &figures.fig2}) {
     f->dpi = figure_dpi;
     f->width_in = width_px / figure_dpi;

@@ -2,10 +2,10 @@
 // rendered at the canvas's size, its navigation toolbar with the readout, the
 // zoom history and the readout lattice of the run that drew it.
 // Guarantees: the page's widgets are made once and reused by every run, so no
-// window under the pointer is ever destroyed while input waits for it.
+// window under the pointer is ever destroyed while input waits for it; a new
+// figure is drawn into a spare image first and shown only once it is complete.
 #pragma once
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,16 +24,18 @@ namespace tarvek::plots {
 
 struct FigureView {
   int index = 0;  // 0: figure 1 ("ROC curve"), 1: figure 2 ("Plot (F₁, H₁)")
-  std::string page, canvas, toolbar, readout_label, photo;
-  bool built = false;  // canvas and toolbar exist
+  std::string page, canvas, toolbar, readout_label;
+  std::string photo;        // the image on the canvas
+  std::string spare_photo;  // where the next run's figure is drawn meanwhile
+  bool built = false;       // canvas and toolbar exist
 
   std::shared_ptr<const figure::Figure> figure;
   figure::Layout layout;  // of the image on the canvas: the pointer's transform
   std::optional<ViewStack> views;
   std::optional<ReadoutLattice> readout;
-  // The figure being drawn on the render worker, with the layout it uses.
-  std::optional<std::future<RenderedFigure>> pending;
-  figure::Layout pending_layout;
+  // The next run's figure, complete in the spare image, with its layout.
+  std::shared_ptr<const figure::Figure> drawn;
+  figure::Layout drawn_layout;
 
   bool zoom_mode = false;
   std::optional<figure::Point> drag_start;  // canvas pixels of a zoom drag
@@ -43,19 +45,18 @@ struct FigureView {
 };
 
 // Makes the canvas and toolbar of both pages the first time (taking the start
-// picture down) and blanks both figures; later runs reuse the same widgets.
+// picture down); later runs reuse the same widgets. What is shown stays.
 void prepare_pages(app::App& app);
 
-// Empties both pages after a figure stage that failed: nothing is shown that
-// the readout and the save commands do not know.
-void blank_pages(app::App& app);
+// Draws `fig1` and `fig2` into the pages' spare images at the canvases'
+// sizes, in their home views: figure 2 on the render worker while figure 1
+// is drawn here. Nothing shown changes; a figure that cannot be drawn throws.
+void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
+                std::shared_ptr<const figure::Figure> fig2);
 
-// Starts drawing `figure` for page `index` on the render worker, at the
-// canvas's size in its home view; show_figure then only puts it on screen.
-void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);
-
-// Shows `figure` on page `index` at the canvas's size, in its home view.
-void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);
+// Shows the figure draw_spare drew for page `index`, in its home view, with
+// Zoom off and no readout until one is attached.
+void show_spare(app::App& app, int index);
 
 // Renders page `index` again at the canvas's current size and view.
 void render_view(app::App& app, int index);
