@@ -1,5 +1,5 @@
 // The user's ROC data file: reading a 1,000,000-line file must take well
-// under a second.
+// under a second, and a press that reads one at most three presses without.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/user_roc_file.h"
+#include "million_points.h"
 
 namespace {
 
@@ -32,5 +33,17 @@ void BM_ReadUserRocData_1M_lines(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadUserRocData_1M_lines)->Unit(benchmark::kMillisecond);
+
+// The million points of a classifier's ROC curve, six decimals each.
+void BM_read_million_point_file(benchmark::State& state) {
+  const std::string& path = tarvek::bench::million_point_file();
+  for (auto _ : state) {
+    auto reading = tarvek::analysis::read_user_roc_data(path);
+    if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(reading);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_read_million_point_file)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The plots' share of a run: building both figures from a run's tables,
 // rendering both at the window's canvas size, and one readout text. The
-// whole figure stage of an N = 1000 run must stay well under 0.1 s.
+// whole figure stage of an N = 1000 run must stay well under 0.1 s. Figure 1
+// with the million points of a large data file, drawn in its vector formats
+// too, shows that they cost what the distinct pixels they cover cost.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +17,8 @@
 #include "analysis/roc_figures.h"
 #include "engine/analysis_tables.h"
 #include "figure/raster.h"
+#include "figure/save.h"
+#include "million_points.h"
 
 namespace {
 
@@ -80,6 +87,32 @@ void BM_readout_text(benchmark::State& state) {
   }
 }
 
+// Figure 1 of an N = 100 run with the million-point file, rendered at the
+// window's canvas size; compare with BM_roc_figures_render/100, both figures.
+void BM_figure1_million_points_raster(benchmark::State& state) {
+  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
+  for (auto _ : state) {
+    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
+    benchmark::DoNotOptimize(r.rgba.data());
+  }
+}
+
+// The same figure saved as a vector file: the markers of one position are
+// written once (file size in the counter).
+void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) {
+  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tarvek-bench-million-" + std::to_string(::getpid()) + "." + ext);
+  for (auto _ : state) tarvek::figure::save(figs.fig1, path);
+  state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1000.0;
+  std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_figure1_million_points_raster)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_roc_figures_build)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_roc_figures_render)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readout_text)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,11 @@
 // GUI benchmarks on the real window (needs a display; scripts/bench starts
 // Xvfb): a whole Plot press from validation to both figures on screen and
 // the Results panel written, what the press costs at least (the engine and
-// two figure rasters), and one pointer move over a figure.
+// two figure rasters), and one pointer move over a figure. A press with a
+// data file of a million points should cost at most three presses without
+// one, in under 300 MB (peak_rss_MB: run that benchmark on its own).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "app/widgets.h"
 #include "engine/analysis_tables.h"
 #include "figure/raster.h"
+#include "million_points.h"
 #include "plots/figure_view.h"
 #include "shell/startup.h"
 #include "tk/interp.h"
@@ -67,6 +71,25 @@ BENCHMARK(BM_plot_press)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Us
 
 // The least a press must do: the tables and both figures rastered at the
 // canvas's size, without Tk.
+// A press with the million-point data file loaded (second argument 1) or
+// without a file (0); the file is read afresh at every press, as always.
+void BM_plot_press_million_points(benchmark::State& state) {
+  Window window(static_cast<int>(state.range(0)));
+  if (state.range(1) == 1) window.interp.call({app::w::file_entry, "insert", "0", bench::million_point_file()});
+  window.press(0);
+  if (state.range(1) == 1 && !window.app->state.raw_data->has_points()) state.SkipWithError("the file was not read");
+  int i = 0;
+  for (auto _ : state) window.press(++i);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_plot_press_million_points)
+    ->ArgNames({"N", "file"})
+    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_engine_and_rasters(benchmark::State& state) {
   Window window(static_cast<int>(state.range(0)));
   window.press(1);

@@ -34,7 +34,7 @@ struct AnalysisState {
   std::optional<std::string> ROCti_print;
   std::string inFile_temp;              // pending data-file path, empty at start
   std::optional<std::string> inFile;    // data-file path in force
-  engine::UserRocData raw_data;
+  engine::SharedUserRocData raw_data = engine::share(engine::UserRocData::none());  // never null
   int ifault = 0;
   FaultMessages input_error_message;
   std::string text_error_message;
@@ -52,7 +52,7 @@ struct AnalysisState {
   std::optional<double> f1_old;
   std::optional<double> h1_old;
   std::optional<std::string> ROCti_old;
-  engine::UserRocData raw_data_old;
+  engine::SharedUserRocData raw_data_old = engine::share(engine::UserRocData::none());  // never null
 
   int situation = 0;                    // 1 once a run has drawn its figures
   std::string act_view_style = "earth";  // "earth", "med" or "math"

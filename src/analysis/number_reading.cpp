@@ -73,6 +73,14 @@ bool overflows(const Numeral& n) {
 }  // namespace
 
 std::optional<double> parse_decimal(std::string_view text) {
+  // Plain numerals, the usual cells of a data file, without the general parser.
+  if (!text.empty()) {
+    const bool signed_text = text[0] == '+' || text[0] == '-';
+    const char* const end = text.data() + text.size();
+    double v = 0;
+    if (detail::read_plain_numeral(text.data() + (signed_text ? 1 : 0), end, v) == end)
+      return (signed_text && text[0] == '-' ? -1.0 : 1.0) * v;
+  }
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/table_storage.h"
+
 namespace tarvek::analysis {
 namespace {
 
@@ -130,8 +132,9 @@ void add_critical_ellipses(figure::PlotArea& pa, const engine::ResultTable& out_
 // The curve the data AUC integrates: both ends added, even when the file has them.
 Polyline data_curve(const engine::UserRocData& data) {
   std::vector<double> x, y;
-  x.reserve(data.x.size() + 2);
-  y.reserve(data.y.size() + 2);
+  // A large file's points are copied into huge pages where the system has them.
+  engine::detail::reserve_column(x, data.x.size() + 2);
+  engine::detail::reserve_column(y, data.y.size() + 2);
   x.push_back(0.0);
   y.push_back(0.0);
   x.insert(x.end(), data.x.begin(), data.x.end());

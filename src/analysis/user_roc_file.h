@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,22 @@ class UserRocParser {
  public:
   void feed(std::string_view bytes);
   UserRocReading finish();
+  // The input's size when known: room for every point it can hold is taken
+  // at once, so the columns are never copied while they grow.
+  void expect_bytes(std::size_t bytes);
+
+  // The whole input at once, the same reading as feed() and finish(). From
+  // `split_from` bytes on it is split at a line end once the table's width
+  // is known, and its second half read on a helper thread meanwhile.
+  static constexpr std::size_t split_from_bytes = std::size_t{4} << 20;
+  static UserRocReading read_all(std::string_view bytes, std::size_t split_from = split_from_bytes);
 
  private:
+
   void take_line(std::string_view line);
+  // A line of two plain numbers in ASCII, taken without splitting; false
+  // leaves the line to take_line's general rules.
+  bool take_two_cells(std::string_view line);
   void fail_format() { format_error_ = true; }
 
   bool started_ = false;     // the first line has been seen

@@ -82,7 +82,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     // reader's message to the non-critical list, as in the window.
     s.inFile = *request.data;
     analysis::UserRocReading reading = read_data(*request.data, data_stream);
-    s.raw_data = std::move(reading.data);
+    s.raw_data = engine::share(std::move(reading.data));
     if (!reading.message.empty()) {
       analysis::add_non_critical(s, reading.message);
       out.data_failed = true;

@@ -3,10 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <thread>
 
 #include "batch/option_groups.h"
 #include "batch/whole_number.h"
+#include "engine/usable_cpus.h"
 #include "figure/export_formats.h"
 #include "text/ascii_lower.h"
 #include "text/utf8.h"
@@ -88,7 +88,7 @@ std::optional<std::pair<int, int>> parse_figure_size(const std::string& text) {
   return std::pair{*w, *h};
 }
 
-int default_jobs() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, max_jobs); }
+int default_jobs() { return std::clamp(engine::usable_cpus(), 1, max_jobs); }
 
 ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   BatchOptions o;
@@ -147,7 +147,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   app.add_option("--manifest", manifest,
                  "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, out)")
       ->type_name("FILE");
-  app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per hardware thread)")
+  app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per CPU this process may use)")
       ->type_name("JOBS")
       ->check(whole_number(1, max_jobs));
   app.add_option("--summary", summary,

@@ -18,6 +18,7 @@
 #include "batch/summary.h"
 #include "batch/target_claims.h"
 #include "batch/work_pool.h"
+#include "engine/usable_cpus.h"
 #include "files/atomic_file.h"
 
 namespace tarvek::batch {
@@ -39,8 +40,7 @@ struct RowResult {
 // engine may share the rest of the cores.
 int lattice_helpers_per_job(int jobs) {
   if (jobs <= 1) return -1;
-  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return std::max(0, cores / jobs - 1);
+  return std::max(0, engine::usable_cpus() / jobs - 1);
 }
 
 RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {

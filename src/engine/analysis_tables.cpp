@@ -58,7 +58,7 @@ RunResults calc_results(const RunInputs& in, const ProgressHook& report_progress
   const std::array<double, 4> kcr = detail::critical_ks(dist);
   // Likewise checked up front so that no progress is reported for a run that fails.
   std::optional<double> area;
-  if (in.raw_data.has_points()) area = calc_data_auc(in.raw_data);
+  if (in.raw_data && in.raw_data->has_points()) area = calc_data_auc(*in.raw_data);
 
   RunResults r;
   r.out_CL = detail::make_out_CL(kcr, p, q, report_progress);

@@ -17,7 +17,7 @@ struct RunInputs {
   int n = 0;  // lattice resolution N, 1 ... max_resolution
   double uauc = 0, f1 = 0, h1 = 0;
   int ifault = 0;
-  UserRocData raw_data;
+  SharedUserRocData raw_data;  // none when null
   // At most this many helper threads for the lattice besides the calling
   // thread; negative: as many as the engine finds worth starting for N on
   // this machine. Callers that already run analyses side by side set 0.

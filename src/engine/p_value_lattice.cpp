@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/column_workers.h"
 #include "engine/table_storage.h"
+#include "engine/usable_cpus.h"
 
 namespace tarvek::engine::detail {
 
@@ -86,8 +86,7 @@ void fill_points(int n, std::vector<double>& xs, std::vector<double>& ys) {
 int lattice_helpers(int n) {
   const std::size_t side = static_cast<std::size_t>(n) + 1;
   if (side * side < threads_from_points) return 0;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, most_helpers);
+  return std::clamp(engine::usable_cpus() - 1, 0, most_helpers);
 }
 
 ResultTable make_out_field(const NullDistribution& dist, int n, const std::function<void(std::int64_t)>& report,

@@ -25,19 +25,23 @@ constexpr std::size_t advise_from_bytes = std::size_t{4} << 20;
 
 }  // namespace
 
-void reserve_column(std::vector<double>& v, std::size_t count) {
-  v.reserve(count);
+void advise_large_block([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes,
+                        [[maybe_unused]] bool fault_in) {
 #if defined(__linux__)
-  const std::size_t bytes = v.capacity() * sizeof(double);
   if (bytes < advise_from_bytes) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
 #if defined(MADV_HUGEPAGE)
   advise_inside(begin, begin + bytes, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
-  advise_inside(begin, begin + bytes, 4096, MADV_POPULATE_WRITE);
+  if (fault_in) advise_inside(begin, begin + bytes, 4096, MADV_POPULATE_WRITE);
 #endif
 #endif
+}
+
+void reserve_column(std::vector<double>& v, std::size_t count, bool fault_in) {
+  v.reserve(count);
+  advise_large_block(v.data(), v.capacity() * sizeof(double), fault_in);
 }
 
 }  // namespace tarvek::engine::detail

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvek::engine {
@@ -25,6 +27,7 @@ struct UserRocData {
   bool has_points() const { return state == State::points; }
 
   friend bool operator==(const UserRocData& a, const UserRocData& b) {
+    if (&a == &b) return true;
     if (a.state != b.state) return false;
     if (a.state != State::points) return true;
     if (a.x.size() != b.x.size() || a.y.size() != b.y.size()) return false;
@@ -36,5 +39,10 @@ struct UserRocData {
     return true;
   }
 };
+
+// Loaded data are shared and never changed, so that the state's snapshot and
+// a run hold the points of a large file without copying them.
+using SharedUserRocData = std::shared_ptr<const UserRocData>;
+inline SharedUserRocData share(UserRocData data) { return std::make_shared<const UserRocData>(std::move(data)); }
 
 }  // namespace tarvek::engine

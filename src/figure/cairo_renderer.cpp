@@ -2,10 +2,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "figure/cairo_handles.h"
+#include "figure/marker_stamps.h"
 #include "figure/square_field_raster.h"
 #include "figure/text_metrics.h"
 
@@ -102,14 +104,21 @@ void CairoRenderer::push_clip(const Path& path) {
 
 void CairoRenderer::pop_clip() { cairo_restore(cr_); }
 
-void CairoRenderer::square_field(const FieldGeometry& field) {
+cairo_surface_t* CairoRenderer::plain_image_target() const {
   cairo_surface_t* target = cairo_get_target(cr_);
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
   const bool identity = m.xx == 1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0 && m.x0 == 0.0 &&
                         m.y0 == 0.0;
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !identity) {
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !identity)
+    return nullptr;
+  return target;
+}
+
+void CairoRenderer::square_field(const FieldGeometry& field) {
+  cairo_surface_t* target = plain_image_target();
+  if (target == nullptr) {
     embed_square_field(*this, field);
     return;
   }
@@ -120,6 +129,29 @@ void CairoRenderer::square_field(const FieldGeometry& field) {
                          cairo_image_surface_get_height(target),
                          cairo_image_surface_get_stride(target) / 4);
   cairo_surface_mark_dirty(target);
+}
+
+void CairoRenderer::markers(const MarkerSet& m) {
+  cairo_surface_t* target = plain_image_target();
+  if (target == nullptr || !stamps_suit(m.radius)) {
+    fill_markers(*this, m);
+    return;
+  }
+  // The layer covers the clip's pixels; the pushed clips trim its edges as they would a path.
+  const int x0 = std::max(0, static_cast<int>(std::floor(m.clip.x)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(m.clip.y)));
+  const int x1 = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(m.clip.right())));
+  const int y1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(m.clip.bottom())));
+  if (x1 <= x0 || y1 <= y0) return;
+  CoverageLayer layer = marker_coverage(m.centres, m.radius, x0, y0, x1 - x0, y1 - y0);
+  const SurfaceHandle mask = checked_surface(
+      cairo_image_surface_create_for_data(layer.alpha.data(), CAIRO_FORMAT_A8, layer.width, layer.height,
+                                          layer.stride),
+      "marker layer");
+  cairo_save(cr_);
+  set_color(cr_, m.color);
+  cairo_mask_surface(cr_, mask.get(), layer.x0, layer.y0);
+  cairo_restore(cr_);
 }
 
 }  // namespace tarvek::figure

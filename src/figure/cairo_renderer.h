@@ -2,7 +2,7 @@
 // Used by render_rgba and by the export formats that cairo writes.
 // Guarantees: draws in device pixels in the cairo context's user space; on an unscaled image
 // surface square fields go straight into the pixels (no per-square fills), clipped to the field's
-// own clip rectangle rather than to the pushed clips.
+// own clip rectangle rather than to the pushed clips, and markers are stamped (marker_stamps.h).
 #pragma once
 
 #include <cairo.h>
@@ -23,9 +23,12 @@ class CairoRenderer final : public Renderer {
   void push_clip(const Path& path) override;
   void pop_clip() override;
   void square_field(const FieldGeometry& field) override;
+  void markers(const MarkerSet& markers) override;
 
  private:
   void trace(const Path& path);
+  // The ARGB32 image surface the context draws on unscaled, or null.
+  cairo_surface_t* plain_image_target() const;
   cairo_t* cr_;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figure/marker_stamps.h"
+#include "figure/polyline_simplify.h"
+
 namespace tarvek::figure {
 
 namespace {
@@ -29,60 +32,74 @@ double largest_step(const std::vector<double>& cx, const std::vector<double>& cy
 // pixels) are left out: no rendering can show the difference, and a curve of
 // a thousand points then strokes as a few dozen segments.
 constexpr double simplify_tolerance_px = 0.02;
-// At most this many points are merged into one segment, so a long straight
-// run cannot make the check below quadratic.
-constexpr std::size_t simplify_window = 64;
 
-double distance_to_segment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Keeps the first and last point and every point without which the line
-// would move by more than the tolerance.
-void add_simplified(Path& path, const std::vector<Point>& run) {
-  if (run.empty()) return;
-  path.move_to(run.front());
-  std::size_t anchor = 0;
-  for (std::size_t i = 2; i < run.size(); ++i) {
-    bool fits = i - anchor <= simplify_window;
-    for (std::size_t k = anchor + 1; fits && k < i; ++k)
-      fits = distance_to_segment(run[k], run[anchor], run[i]) <= simplify_tolerance_px;
-    if (!fits) {
-      path.line_to(run[i - 1]);
-      anchor = i - 1;
-    }
+// A line's points as a simplified path, a non-finite point breaking it.
+class LinePath {
+ public:
+  void add(Point p) { simplifier_.add(p, kept_); }
+  void end_run() {
+    simplifier_.finish(kept_);
+    if (kept_.empty()) return;
+    path.move_to(kept_.front());
+    for (std::size_t k = 1; k < kept_.size(); ++k) path.line_to(kept_[k]);
+    kept_.clear();
   }
-  if (run.size() > 1) path.line_to(run.back());
-}
-
-Path polyline_path(const std::vector<double>& xs, const std::vector<double>& ys,
-                   const DataTransform& tf) {
   Path path;
-  std::vector<Point> run;
-  const std::size_t n = std::min(xs.size(), ys.size());
+
+ private:
+  std::vector<Point> kept_;
+  PolylineSimplifier simplifier_{simplify_tolerance_px};
+};
+
+// Markers at device points. Neighbours on the same grid position draw the
+// same circle: a dense curve hands the renderer one centre where it had dozens.
+class MarkerCentres {
+ public:
+  MarkerCentres(double radius, const Color& color, const Rect& clip) {
+    set.radius = radius;
+    set.color = color;
+    set.clip = clip;
+  }
+  void add(Point c) {
+    const double gx = marker_grid_steps(c.x), gy = marker_grid_steps(c.y);
+    if (gx == last_x_ && gy == last_y_) return;
+    last_x_ = gx;
+    last_y_ = gy;
+    set.centres.push_back(c);
+  }
+  MarkerSet set;
+
+ private:
+  double last_x_ = NAN, last_y_ = NAN;
+};
+
+// A line and the markers on its points, from one pass over the points.
+void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
+  const double pt = L.px_per_pt;
+  LinePath path;
+  MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot);
+  const bool with_markers = line.marker_size_pt.has_value();
+  const std::size_t n = std::min(line.x.size(), line.y.size());
   for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) {
-      add_simplified(path, run);
-      run.clear();
+    if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
+      path.end_run();  // a point that is not a number breaks the line
       continue;
     }
-    run.push_back(tf.to_pixel({xs[k], ys[k]}));
+    const Point p = L.transform.to_pixel({line.x[k], line.y[k]});
+    path.add(p);
+    if (with_markers) markers.add(p);
   }
-  add_simplified(path, run);
-  return path;
+  path.end_run();
+  if (!path.path.empty()) r.stroke(path.path, pen_for(line.stroke, pt));
+  if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 
-Path circles(const std::vector<double>& xs, const std::vector<double>& ys, double radius,
-             const DataTransform& tf) {
-  Path path;
-  const std::size_t n = std::min(xs.size(), ys.size());
+void draw_markers(Renderer& r, const Markers& m, const Layout& L) {
+  MarkerCentres markers(m.size_pt * L.px_per_pt / 2, m.color, L.plot);
+  const std::size_t n = std::min(m.x.size(), m.y.size());
   for (std::size_t k = 0; k < n; ++k)
-    if (std::isfinite(xs[k]) && std::isfinite(ys[k])) path.add_circle(tf.to_pixel({xs[k], ys[k]}), radius);
-  return path;
+    if (std::isfinite(m.x[k]) && std::isfinite(m.y[k])) markers.add(L.transform.to_pixel({m.x[k], m.y[k]}));
+  if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 
 void draw_grid(Renderer& r, const Layout& L, const Ticks& ticks, const std::vector<double>& at,
@@ -231,17 +248,10 @@ void draw_figure(const Figure& figure, const Layout& L, Renderer& r) {
   draw_grid(r, L, pa.x.major, L.x_major, true);
   draw_grid(r, L, pa.y.major, L.y_major, false);
   for (const Artist& a : pa.artists) {
-    if (const auto* line = std::get_if<Polyline>(&a)) {
-      const Path path = polyline_path(line->x, line->y, tf);
-      if (!path.empty()) r.stroke(path, pen_for(line->stroke, pt));
-      if (line->marker_size_pt) {
-        const Path dots = circles(line->x, line->y, *line->marker_size_pt * pt / 2, tf);
-        if (!dots.empty()) r.fill(dots, line->stroke.color);
-      }
-    } else if (const auto* m = std::get_if<Markers>(&a)) {
-      const Path dots = circles(m->x, m->y, m->size_pt * pt / 2, tf);
-      if (!dots.empty()) r.fill(dots, m->color);
-    }
+    if (const auto* line = std::get_if<Polyline>(&a))
+      draw_line(r, *line, L);
+    else if (const auto* m = std::get_if<Markers>(&a))
+      draw_markers(r, *m, L);
   }
   r.pop_clip();
 

@@ -1,6 +1,6 @@
 #include "figure/render_worker.h"
 
-#include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "figure/raster.h"
@@ -18,9 +18,17 @@ RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout&
   return out;
 }
 
-RenderWorker::RenderWorker() : thread_([this] { run(); }) {}
+RenderWorker::RenderWorker(FigureDrawer draw) : draw_(std::move(draw)) {
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process or memory limit): every job is drawn
+    // on the calling thread, slower but the same.
+  }
+}
 
 RenderWorker::~RenderWorker() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -29,11 +37,19 @@ RenderWorker::~RenderWorker() {
   thread_.join();
 }
 
+RenderedFigure RenderWorker::draw_here(const figure::Figure& figure, const figure::Layout& layout) const {
+  return draw_(figure, layout);
+}
+
 std::future<RenderedFigure> RenderWorker::render(std::shared_ptr<const figure::Figure> figure,
                                                  figure::Layout layout) {
   std::packaged_task<RenderedFigure()> job(
-      [figure = std::move(figure), layout = std::move(layout)] { return render_figure(*figure, layout); });
+      [this, figure = std::move(figure), layout = std::move(layout)] { return draw_(*figure, layout); });
   std::future<RenderedFigure> result = job.get_future();
+  if (!threaded()) {
+    job();  // an exception is stored in the future as on the thread
+    return result;
+  }
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
+#include "figure/marker_stamps.h"
 #include "figure/square_field_raster.h"
 
 namespace tarvek::figure {
@@ -108,6 +111,26 @@ Path stripes_path(const std::vector<std::pair<double, double>>& stripes, bool ve
 }  // namespace
 
 void Renderer::square_field(const FieldGeometry& field) { embed_square_field(*this, field); }
+
+void Renderer::markers(const MarkerSet& markers) { fill_markers(*this, markers); }
+
+void fill_markers(Renderer& r, const MarkerSet& m) {
+  if (!(m.radius > 0.0)) return;
+  const Rect& c = m.clip;
+  std::unordered_set<std::uint64_t> drawn;
+  Path dots;
+  for (const Point& centre : m.centres) {
+    if (!(centre.x > c.x - m.radius && centre.x < c.right() + m.radius && centre.y > c.y - m.radius &&
+          centre.y < c.bottom() + m.radius))
+      continue;  // cannot reach the clip, or not finite
+    const Point p = snap_to_marker_grid(centre);
+    // Grid steps relative to the clip fit 32 bits each for any figure size.
+    const auto gx = static_cast<std::uint32_t>(static_cast<std::int64_t>((p.x - c.x + m.radius) * marker_grid));
+    const auto gy = static_cast<std::uint32_t>(static_cast<std::int64_t>((p.y - c.y + m.radius) * marker_grid));
+    if (drawn.insert(std::uint64_t{gx} << 32 | gy).second) dots.add_circle(p, m.radius);
+  }
+  if (!dots.empty()) r.fill(dots, m.color);
+}
 
 void embed_square_field(Renderer& r, const FieldGeometry& f) {
   if (f.cx.empty() || f.cy.empty() || f.values == nullptr || f.ramp == nullptr) return;

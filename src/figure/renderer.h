@@ -1,7 +1,8 @@
 // Renderer: the drawing interface every backend implements, in device pixels.
 // Used by draw_figure; backends: cairo (image, PDF, SVG, PostScript) and PGF.
-// Guarantees: a backend needs only the core (fill, stroke, text, image, clip); square_field is an
-// optional fast path whose default embeds the field as nearest-neighbour images through the core.
+// Guarantees: a backend needs only the core (fill, stroke, text, image, clip); square_field and
+// markers are optional fast paths whose defaults go through the core: the field as nearest-neighbour
+// images, the markers as one path of circles, one per distinct position on the marker grid.
 #pragma once
 
 #include <string>
@@ -40,6 +41,15 @@ struct FieldGeometry {
   Rect clip;
 };
 
+// Filled circles of one radius and colour, centred in device pixels; any
+// number, repeated ones included. Only what lies inside `clip` shows.
+struct MarkerSet {
+  std::vector<Point> centres;
+  double radius = 1.0;
+  Color color = colors::black;
+  Rect clip;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -54,6 +64,7 @@ class Renderer {
   virtual void pop_clip() = 0;
 
   virtual void square_field(const FieldGeometry& field);
+  virtual void markers(const MarkerSet& markers);
 };
 
 // The default square_field: the field as images and clip paths through the
@@ -61,5 +72,9 @@ class Renderer {
 // cell (plus thin strips for the last column and row); any other lattice is
 // rasterised at four times the device resolution.
 void embed_square_field(Renderer& renderer, const FieldGeometry& field);
+
+// The default markers: each distinct centre on the marker grid once, as one
+// filled path of circles; those that cannot reach the clip are left out.
+void fill_markers(Renderer& renderer, const MarkerSet& markers);
 
 }  // namespace tarvek::figure

@@ -1,7 +1,5 @@
 #include "figure/save.h"
 
-#include <unistd.h>
-
 #include <new>
 #include <string>
 #include <utility>
@@ -9,6 +7,7 @@
 
 #include "figure/export_formats.h"
 #include "files/atomic_file.h"
+#include "files/atomic_file_set.h"
 #include "text/quoted.h"
 
 namespace tarvek::figure {
@@ -21,12 +20,15 @@ namespace fs = std::filesystem;
   throw SaveError("Cannot save the figure to " + text::quoted(target) + ": " + reason);
 }
 
-// Every file complete under its temporary name before any is renamed.
+// Every file complete under its temporary name before any is renamed. The
+// target (the first output) names its companions, so it is staged last: it
+// is then the last to take its name.
 std::vector<files::AtomicFile> stage_all(const std::vector<OutputFile>& outputs) {
   std::vector<files::AtomicFile> staged;
   staged.reserve(outputs.size());
   try {
-    for (const OutputFile& out : outputs) {
+    for (auto out_it = outputs.rbegin(); out_it != outputs.rend(); ++out_it) {
+      const OutputFile& out = *out_it;
       files::AtomicFile file(out.path);
       file.write(out.bytes);
       file.finish();
@@ -74,16 +76,12 @@ std::vector<fs::path> save_files(const Figure& figure, const fs::path& path) {
   std::vector<fs::path> written;
   for (const OutputFile& out : outputs) written.push_back(out.path);
   std::vector<files::AtomicFile> staged = stage_all(outputs);
-  // The target comes first; rename it last so that it never names a file
-  // whose companions are missing.
-  for (std::size_t k = staged.size(); k-- > 0;) {
-    try {
-      staged[k].commit();
-    } catch (const files::FileError& e) {
-      // Companions already in place would only be orphans of a failed save.
-      for (std::size_t j = k + 1; j < staged.size(); ++j) ::unlink(staged[j].target().c_str());
-      fail(e.path(), e.reason());
-    }
+  // Until the target is in place an earlier save's companions are kept, so
+  // a failed save leaves that one whole.
+  try {
+    files::commit_together(staged);
+  } catch (const files::FileError& e) {
+    fail(e.path(), e.reason());
   }
   return written;
 }

@@ -48,16 +48,23 @@ FileError::FileError(fs::path path, std::string reason)
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
+namespace detail {
+
+std::string temporary_name(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  return (folder / ("." + name_part(target) + ".")).string() + random_suffix();
+}
+
+}  // namespace detail
+
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   const fs::path name = target_.filename();
   if (name.empty() || name == "." || name == "..") throw FileError(target_, "no file name given");
-  fs::path folder = target_.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string prefix = (folder / ("." + name_part(target_) + ".")).string();
   // Created with 0666 so the kernel applies the umask (and a folder's default ACL) as for any
   // new file; reading the umask would mean setting it, which races with other threads.
   for (int attempt = 0; attempt < max_attempts; ++attempt) {
-    std::string temp = prefix + random_suffix();
+    std::string temp = detail::temporary_name(target_);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw FileError(target_, std::strerror(errno));

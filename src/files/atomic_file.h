@@ -64,4 +64,10 @@ class AtomicFile {
 // Writes `bytes` as the whole new content of `target`, atomically as above.
 void write_file(const std::filesystem::path& target, std::string_view bytes);
 
+namespace detail {
+// A hidden name beside `target` with six random characters, for a file of
+// the writer's own; the caller makes it exclusively and tries again when taken.
+std::string temporary_name(const std::filesystem::path& target);
+}  // namespace detail
+
 }  // namespace tarvek::files

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <limits>
 #include <optional>
 #include <string>
@@ -73,6 +78,31 @@ TEST(ReadNumber, AcceptsDecimalTextAndRejectsEverythingElse) {
       EXPECT_EQ(*got, *c.value);
     }
   }
+}
+
+// Plain numerals take a path of their own; it gives the general parser's
+// double bit for bit, checked against std::from_chars on random numerals.
+TEST(ReadNumber, PlainNumeralsReadAsTheGeneralParserReadsThem) {
+  std::mt19937_64 bits(42);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(bits() % 17);  // past the plain path's 15
+    std::string text;
+    for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + bits() % 10);
+    const std::size_t point = bits() % (text.size() + 2);
+    if (point <= text.size()) text.insert(point, ".");
+    if (bits() % 4 == 0) text.insert(0, bits() % 2 ? "-" : "+");
+    double want = 0;
+    const char* digits_from = text.data() + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    std::from_chars(digits_from, text.data() + text.size(), want);
+    if (text[0] == '-') want = -want;
+    const auto got = parse_decimal(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << text;
+  }
+  for (const char* text : {"-0", "-0.000", "+0.", ".5", "5.", "000000000000000000000012.5"})
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*parse_decimal(text)),
+              std::bit_cast<std::uint64_t>(std::strtod(text, nullptr)))
+        << text;
 }
 
 TEST(ReadNumber, TooSmallKeepsItsSign) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/no_new_threads.h"
+
 namespace tarvek::analysis {
 namespace {
 
@@ -124,6 +126,53 @@ TEST(ReadUserRocData, StreamReadsLikeTheFile) {
   EXPECT_EQ(got.data.x.size(), 40000u);
 }
 
+// Read whole and split in two halves on two threads, at any place, every
+// fixture reads as it does in one piece.
+TEST(ReadUserRocData, HalvesOnTwoThreadsReadLikeOnePiece) {
+  for (const auto& entry : fs::directory_iterator(TARVEK_TEST_DATA_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = bytes_of(entry.path());
+    const auto whole = read_user_roc_data(entry.path());
+    for (std::size_t split_from : {std::size_t{1}, bytes.size() / 3 + 1}) {
+      const auto got = UserRocParser::read_all(bytes, split_from);
+      EXPECT_EQ(got.message, whole.message) << split_from;
+      EXPECT_EQ(got.data, whole.data) << split_from;
+    }
+  }
+  // A fault in the second half fails the whole file; so does a third column there.
+  struct Case {
+    const char* proves;
+    std::string tail;
+    const char* message;
+  };
+  std::string head = "x,y\r\n\n";
+  for (int i = 0; i < 1000; ++i) head += "0." + std::to_string(i) + " ; 0.5\r\n";
+  const Case cases[] = {
+      {"clean", "0.25,0.75\n1,1", ""},
+      {"a word", "0.25,abc\n", roc_format_message},
+      {"three fields", "0.1,0.2,0.3\n", roc_format_message},
+      {"not UTF-8", "0.1,\xff\n", roc_format_message},
+      {"a missing cell", ",0.2\r0.3\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proves);
+    const std::string bytes = head + c.tail;
+    UserRocParser parser;
+    parser.feed(bytes);
+    const auto one = parser.finish();
+    const auto halves = UserRocParser::read_all(bytes, 1);
+    EXPECT_EQ(halves.message, c.message);
+    EXPECT_EQ(halves.message, one.message);
+    EXPECT_EQ(halves.data, one.data);
+    // Without a thread to be had, the calling thread reads both halves.
+    testing::NoNewThreads no_threads;
+    if (!no_threads.active()) continue;
+    const auto alone = UserRocParser::read_all(bytes, 1);
+    EXPECT_EQ(alone.message, one.message);
+    EXPECT_EQ(alone.data, one.data);
+  }
+}
+
 TEST(ReadUserRocData, StreamThatFailsToReadFailsLikeAMissingFile) {
   std::istringstream in("0.1,0.2\n");
   in.setstate(std::ios::badbit);
@@ -167,7 +216,8 @@ TEST(ReadUserRocData, UnreadableFile) {
 
 TEST(ReadUserRocData, LargeFileKeepsEveryRowInOrder) {
   const fs::path path = fs::temp_directory_path() / ("tarvek_large_" + std::to_string(::getpid()));
-  const int rows = 300'000;  // crosses many read buffers
+  const int rows = 300'000;  // crosses many read buffers, and is read in two halves
+  static_assert(300'000 * 18 > UserRocParser::split_from_bytes);
   {
     std::ofstream out(path);
     out << "FPR,TPR\r\n";

@@ -281,7 +281,7 @@ TEST(DataAuc, TrapezoidsFromOriginToTopCornerInFileOrder) {
 TEST(DataAuc, AreaAndItsPValueComeOnlyWithPoints) {
   for (const auto& data : {UserRocData::none(), UserRocData::failed()}) {
     RunInputs in = inputs(10, 10, 2);
-    in.raw_data = data;
+    in.raw_data = share(data);
     const auto r = run(in);
     EXPECT_FALSE(r.area.has_value());
     EXPECT_FALSE(r.PVAUC_file.has_value());
@@ -302,11 +302,11 @@ TEST(DataAuc, AreaAndItsPValueComeOnlyWithPoints) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.proves);
     RunInputs in = inputs(row.p, row.q, 2);
-    in.raw_data = UserRocData::points(row.x, row.y);
+    in.raw_data = share(UserRocData::points(row.x, row.y));
     const auto r = run(in);
     ASSERT_TRUE(r.area.has_value());
     ASSERT_TRUE(r.PVAUC_file.has_value());
-    EXPECT_TRUE(same_double(*r.area, calc_data_auc(in.raw_data)));
+    EXPECT_TRUE(same_double(*r.area, calc_data_auc(*in.raw_data)));
     EXPECT_TRUE(same_double(*r.PVAUC_file, calc_p_value(calc_null_distribution(row.p, row.q), *r.area)));
   }
   // The named values behind those rows.
@@ -323,7 +323,7 @@ TEST(CalcResults, ANanAucHasANanPValueEverywhere) {
   for (auto [p, q] : {std::pair<std::int64_t, std::int64_t>{10, 10}, {15, 35}}) {
     SCOPED_TRACE("P = " + std::to_string(p) + ", Q = " + std::to_string(q));
     RunInputs in = inputs(p, q, 2);
-    in.raw_data = UserRocData::points({0.2, nan}, {0.6, 0.9});
+    in.raw_data = share(UserRocData::points({0.2, nan}, {0.6, 0.9}));
     const auto with_data = run(in);
     ASSERT_TRUE(with_data.PVAUC_file.has_value());
     EXPECT_TRUE(std::isnan(*with_data.PVAUC_file));
@@ -349,7 +349,7 @@ TEST(CalcResults, InputsOutOfRangeAreErrors) {
   EXPECT_THROW(run(inputs(0, 35, 10)), EngineError);
   EXPECT_THROW(run(inputs(15, max_count + 1, 10)), EngineError);
   RunInputs ragged = inputs(15, 35, 10);
-  ragged.raw_data = UserRocData::points({0.1, 0.2}, {0.3});
+  ragged.raw_data = share(UserRocData::points({0.1, 0.2}, {0.3}));
   EXPECT_THROW(run(ragged), EngineError);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/k_ellipse.h"
 #include "engine/lattice_kernel.h"
 #include "engine/null_distribution.h"
+#include "engine/usable_cpus.h"
 
 namespace tarvek::engine::detail {
 namespace {
@@ -124,8 +125,7 @@ TEST(PValueLattice, HelpersOnlyForLargeLattices) {
   EXPECT_EQ(lattice_helpers(1), 0);
   EXPECT_EQ(lattice_helpers(100), 0);
   EXPECT_EQ(lattice_helpers(249), 0);
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  EXPECT_EQ(lattice_helpers(1000), cores > 1 ? std::min(cores - 1, 7) : 0);
+  EXPECT_EQ(lattice_helpers(1000), std::min(engine::usable_cpus() - 1, 7));
 }
 
 TEST(PValueLattice, ProgressHookMayBeEmpty) {

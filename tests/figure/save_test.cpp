@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +188,30 @@ TEST_F(SaveTest, FailedWriteGivesTheSystemsReasonAndLeavesNoFile) {
   fs::create_directory(dir_ / "pic.pgf");
   EXPECT_THROW(save(small_figure(), dir_ / "pic.pgf"), SaveError);
   EXPECT_EQ(names_in(dir_), (std::set<std::string>{"pic.pgf", "taken.pdf"}));
+}
+
+// A re-save whose picture cannot take its name keeps the earlier save
+// whole: its picture still finds every image it names, with the old bytes.
+TEST_F(SaveTest, FailedPgfResaveKeepsTheEarlierImages) {
+  save(small_figure(), dir_ / "pic.pgf");
+  std::map<std::string, std::string> earlier;
+  for (const std::string& name : names_in(dir_)) earlier[name] = read_all(dir_ / name);
+  ASSERT_GT(earlier.size(), 1u);
+
+  // The earlier picture steps aside for a folder, so the new one cannot be renamed.
+  fs::rename(dir_ / "pic.pgf", dir_ / "stash");
+  fs::create_directory(dir_ / "pic.pgf");
+  Figure other = sample::roc_like(7, true);
+  other.width_in = 3.0;
+  EXPECT_THROW(save(other, dir_ / "pic.pgf"), SaveError);
+  fs::remove(dir_ / "pic.pgf");
+  fs::rename(dir_ / "stash", dir_ / "pic.pgf");
+
+  std::set<std::string> earlier_names;
+  for (const auto& [name, bytes] : earlier) earlier_names.insert(name);
+  EXPECT_EQ(names_in(dir_), earlier_names);
+  for (const auto& [name, bytes] : earlier)
+    EXPECT_TRUE(fs::exists(dir_ / name) && read_all(dir_ / name) == bytes) << name << " is not the earlier one";
 }
 
 TEST_F(SaveTest, ReplacesAnExistingFileWhole) {

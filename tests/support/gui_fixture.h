@@ -35,6 +35,8 @@ class GuiFixture : public ::testing::Test {
   // A Plot press through the same binding a mouse press runs.
   void press_plot();
   void settle() { interp_->process_events(); }
+  // The pixels figure `index` shows on its canvas, as straight RGBA bytes.
+  std::string shown_rgba(int index);
 
   FakeDialogs dialogs;
   FakeLauncher launcher;

@@ -3,10 +3,10 @@
 // the readout lattice of the run that drew it. Plain data in the App context;
 // plots draws and binds it. Guarantees: the page's widgets are made once and
 // reused by every run, so no window under the pointer is ever destroyed while
-// input waits for it.
+// input waits for it; a new figure is drawn into a spare image first and
+// shown only once it is complete.
 #pragma once
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,22 +15,23 @@
 #include "analysis/view_stack.h"
 #include "figure/figure.h"
 #include "figure/layout.h"
-#include "figure/render_worker.h"
 
 namespace tarvek::app {
 
 struct FigurePage {
   int index = 0;  // 0: figure 1 ("ROC curve"), 1: figure 2 ("Plot (F₁, H₁)")
-  std::string page, canvas, toolbar, readout_label, photo;
+  std::string page, canvas, toolbar, readout_label;
+  std::string photo;        // the image on the canvas
+  std::string spare_photo;  // where the next run's figure is drawn meanwhile
   bool built = false;  // canvas and toolbar exist
 
   std::shared_ptr<const figure::Figure> figure;
   figure::Layout layout;  // of the image on the canvas: the pointer's transform
   std::optional<analysis::ViewStack> views;
   std::optional<analysis::ReadoutLattice> readout;
-  // The figure being drawn on the render worker, with the layout it uses.
-  std::optional<std::future<figure::RenderedFigure>> pending;
-  figure::Layout pending_layout;
+  // The next run's figure, complete in the spare image, with its layout.
+  std::shared_ptr<const figure::Figure> drawn;
+  figure::Layout drawn_layout;
 
   bool zoom_mode = false;
   std::optional<figure::Point> drag_start;  // canvas pixels of a zoom drag

@@ -121,18 +121,18 @@ void load_data_file(app::App& app) {
 
   if (!s.inFile) {
     app.tk.call({w::file_entry, "configure", "-foreground", normal_text_colour(app)});
-    s.raw_data = engine::UserRocData::none();
+    s.raw_data = engine::share(engine::UserRocData::none());
     return;
   }
   auto reading = analysis::read_user_roc_data(*s.inFile);
   if (reading.message.empty()) {
-    s.raw_data = std::move(reading.data);
+    s.raw_data = engine::share(std::move(reading.data));
     return;
   }
   if (exists(app, w::entered_file))
     app.tk.call({w::entered_file, "configure", "-foreground", "red"});
   analysis::add_non_critical(s, reading.message);
-  s.raw_data = engine::UserRocData::failed();
+  s.raw_data = engine::share(engine::UserRocData::failed());
 }
 
 }  // namespace tarvek::inputs

@@ -1,6 +1,9 @@
 #include "plots/figure_view.h"
 
 #include <charconv>
+#include <future>
+#include <stdexcept>
+#include <utility>
 
 #include "app/app.h"
 #include "app/widgets.h"
@@ -36,6 +39,7 @@ void schedule_render(app::App& app, int index) {
 void build_canvas(app::App& app, app::FigurePage& v) {
   const std::string n = std::to_string(v.index + 1);
   app.tk.call({"image", "create", "photo", v.photo});
+  app.tk.call({"image", "create", "photo", v.spare_photo});
   app.tk.call({"canvas", v.canvas, "-height", std::to_string(canvas_height), "-highlightthickness", "0",
                "-borderwidth", "0", "-background", "white"});
   app.tk.call({v.canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", v.photo, "-tags", "figure"});
@@ -77,44 +81,22 @@ void prepare_pages(app::App& app) {
   const char* pages[] = {app::w::graph1, app::w::graph2};
   for (int i = 0; i < 2; ++i) {
     app::FigurePage& v = app.figure_page(i);
-    if (!v.built) {
-      v.index = i;
-      v.page = pages[i];
-      v.canvas = v.page + ".canvas";
-      v.toolbar = v.page + ".toolbar";
-      v.readout_label = v.toolbar + ".readout";
-      v.photo = "tarvek_figure" + std::to_string(i + 1);
-      // The start picture is only unmapped: destroying the window under the
-      // pointer would drop the keys typed while the run is busy.
-      app.tk.call({"pack", "forget", i == 0 ? app::w::graph1_picture : app::w::graph2_picture});
-      app.tk.call({v.page, "configure", "-background", "white"});
-      build_canvas(app, v);
-      build_toolbar(app, i);
-      v.built = true;
-    }
-    v.figure.reset();
-    v.pending.reset();
-    v.views.reset();
-    v.readout.reset();
-    v.layout = {};
-    set_zoom_mode(app, i, false);  // also drops a drag under way
-    set_readout(app, v, "");
+    if (v.built) continue;
+    v.index = i;
+    v.page = pages[i];
+    v.canvas = v.page + ".canvas";
+    v.toolbar = v.page + ".toolbar";
+    v.readout_label = v.toolbar + ".readout";
+    v.photo = "tarvek_figure" + std::to_string(i + 1);
+    v.spare_photo = v.photo + "_spare";
+    // The start picture is only unmapped: destroying the window under the
+    // pointer would drop the keys typed while the run is busy.
+    app.tk.call({"pack", "forget", i == 0 ? app::w::graph1_picture : app::w::graph2_picture});
+    app.tk.call({v.page, "configure", "-background", "white"});
+    build_canvas(app, v);
+    build_toolbar(app, i);
+    v.built = true;
     update_toolbar(app, i);
-  }
-}
-
-void blank_pages(app::App& app) {
-  for (app::FigurePage& v : app.figure_pages) {
-    if (!v.built) continue;
-    v.figure.reset();
-    v.pending.reset();
-    v.views.reset();
-    v.readout.reset();
-    v.layout = {};
-    drop_drag(app, v.index);
-    app.tk.call({v.photo, "blank"});
-    set_readout(app, v, "");
-    update_toolbar(app, v.index);
   }
 }
 
@@ -140,35 +122,63 @@ std::pair<int, int> canvas_size(app::App& app, int index) {
   return {w, h};
 }
 
-void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
-  app::FigurePage& v = app.figure_page(index);
-  v.figure = std::move(figure);
-  v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
-  const auto [w, h] = canvas_size(app, index);
-  v.pending_layout = figure::compute_layout(*v.figure, w, h, v.views->current());
-  if (v.figure->background.a != 1.0) return;  // the screen's fast path needs opaque pixels
-  if (!app.render_worker) app.render_worker = std::make_unique<figure::RenderWorker>();
-  v.pending = app.render_worker->render(v.figure, v.pending_layout);
+namespace {
+
+// Puts a drawn figure into the photo image `photo`.
+void put_image(app::App& app, const std::string& photo, const figure::Figure& f, figure::RenderedFigure& image) {
+  if (f.background.a == 1.0) {
+    // Opaque: cairo's own pixels go to the photo image as they are.
+    tk::put_argb32(app.tk, photo, image.pixels.data(), image.width, image.height, image.stride_px);
+  } else {
+    const figure::Raster rgba =
+        figure::detail::from_argb32(image.pixels.data(), image.width, image.height, image.stride_px);
+    tk::put_rgba(app.tk, photo, rgba.rgba.data(), rgba.width, rgba.height);
+  }
 }
 
-void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure) {
+figure::Layout home_layout(app::App& app, int index, const figure::Figure& f) {
+  const auto [w, h] = canvas_size(app, index);
+  return figure::compute_layout(f, w, h, {f.plot.x.limits, f.plot.y.limits});
+}
+
+}  // namespace
+
+void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
+                std::shared_ptr<const figure::Figure> fig2) {
+  app::FigurePage& v1 = app.figure_page(0);
+  app::FigurePage& v2 = app.figure_page(1);
+  v1.drawn.reset();
+  v2.drawn.reset();
+  const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
+  // A worker whose thread could not start is made anew at each run, so a
+  // passing shortage of threads does not keep figure 2 off the second core.
+  if (!app.render_worker || !app.render_worker->threaded()) app.render_worker = std::make_unique<figure::RenderWorker>();
+  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2);
+  figure::RenderedFigure first = app.render_worker->draw_here(*fig1, layout1);
+  put_image(app, v1.spare_photo, *fig1, first);
+  figure::RenderedFigure image2 = second.get();  // a drawing failure on the worker is thrown here
+  put_image(app, v2.spare_photo, *fig2, image2);
+  v1.drawn = std::move(fig1);
+  v1.drawn_layout = layout1;
+  v2.drawn = std::move(fig2);
+  v2.drawn_layout = layout2;
+}
+
+void show_spare(app::App& app, int index) {
   app::FigurePage& v = app.figure_page(index);
-  if (v.pending && v.figure == figure) {
-    figure::RenderedFigure image = v.pending->get();  // a drawing failure is thrown here
-    v.pending.reset();
-    v.layout = v.pending_layout;
-    tk::put_argb32(app.tk, v.photo, image.pixels.data(), image.width, image.height, image.stride_px);
-    ++v.render_count;
-    // The page may have been laid out anew meanwhile; the image follows it.
-    const auto [w, h] = canvas_size(app, index);
-    if (w != v.layout.width_px || h != v.layout.height_px) render_view(app, index);
-  } else {
-    v.pending.reset();
-    v.figure = std::move(figure);
-    v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
-    render_view(app, index);
-  }
+  if (!v.drawn) throw std::logic_error("no figure drawn for the page");
+  set_zoom_mode(app, index, false);  // also drops a drag under way
+  v.figure = std::move(v.drawn);
+  v.layout = v.drawn_layout;
+  v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
+  v.readout.reset();
+  std::swap(v.photo, v.spare_photo);
+  app.tk.call({v.canvas, "itemconfigure", "figure", "-image", v.photo});
+  ++v.render_count;
+  set_readout(app, v, "");
   update_toolbar(app, index);
+  // The page may have been laid out anew meanwhile; the image follows it.
+  schedule_render(app, index);
 }
 
 void render_view(app::App& app, int index) {
@@ -181,7 +191,7 @@ void render_view(app::App& app, int index) {
   v.rendering = false;
   v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
   if (v.figure->background.a == 1.0) {
-    // Opaque: cairo's own pixels go to the photo image as they are.
+    // Opaque: cairo's own pixels go to the photo image as they are, without a copy.
     figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
       tk::put_argb32(app.tk, v.photo, pixels, pw, ph, stride);
     });

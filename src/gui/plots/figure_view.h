@@ -1,7 +1,8 @@
 // Figure view: one ROC figure on its tab page (an app::FigurePage): the canvas
 // showing the figure rendered at the canvas's size, the readout under the
 // pointer, and the figure as shown for the save commands.
-// Guarantees: the page's widgets are made once and reused by every run.
+// Guarantees: the page's widgets are made once and reused by every run; a new
+// figure is drawn into a spare image first and shown only once it is complete.
 #pragma once
 
 #include <memory>
@@ -17,19 +18,18 @@ struct App;
 namespace tarvek::plots {
 
 // Makes the canvas and toolbar of both pages the first time (taking the start
-// picture down) and blanks both figures; later runs reuse the same widgets.
+// picture down); later runs reuse the same widgets. What is shown stays.
 void prepare_pages(app::App& app);
 
-// Empties both pages after a figure stage that failed: nothing is shown that
-// the readout and the save commands do not know.
-void blank_pages(app::App& app);
+// Draws `fig1` and `fig2` into the pages' spare images at the canvases'
+// sizes, in their home views: figure 2 on the render worker while figure 1
+// is drawn here. Nothing shown changes; a figure that cannot be drawn throws.
+void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
+                std::shared_ptr<const figure::Figure> fig2);
 
-// Starts drawing `figure` for page `index` on the render worker, at the
-// canvas's size in its home view; show_figure then only puts it on screen.
-void prepare_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);
-
-// Shows `figure` on page `index` at the canvas's size, in its home view.
-void show_figure(app::App& app, int index, std::shared_ptr<const figure::Figure> figure);
+// Shows the figure draw_spare drew for page `index`, in its home view, with
+// Zoom off and no readout until one is attached.
+void show_spare(app::App& app, int index);
 
 // Renders page `index` again at the canvas's current size and view.
 void render_view(app::App& app, int index);

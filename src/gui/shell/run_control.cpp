@@ -8,7 +8,6 @@
 #include "engine/analysis_tables.h"
 #include "engine/engine_error.h"
 #include "engine/limits.h"
-#include "plots/figure_view.h"
 #include "shell/figure_stage.h"
 #include "shell/progress.h"
 #include "shell/results_panel.h"
@@ -47,7 +46,7 @@ bool run_needed(const analysis::AnalysisState& s) {
   if (s.ifault == 2) return false;
   const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
                          same(s.uauc, s.uauc_old) && same(s.f1, s.f1_old) && same(s.h1, s.h1_old) &&
-                         same(s.ROCti, s.ROCti_old) && s.raw_data == s.raw_data_old;
+                         same(s.ROCti, s.ROCti_old) && *s.raw_data == *s.raw_data_old;
   return !unchanged;
 }
 
@@ -63,40 +62,38 @@ void calc_n_plot(app::App& app) {
 
   start_progress(app, progress_maximum(*s.N));
 
-  const engine::RunInputs inputs = analysis::run_inputs(s);
-  engine::RunResults tables;
+  // The run is made aside; only once its figures are drawn does it replace
+  // the previous run, everywhere at once.
+  analysis::AnalysisResults run;
   try {
-    tables = engine::calc_results(inputs, [&app](std::int64_t steps) { report_progress(app, steps); });
+    run.tables = std::make_shared<engine::RunResults>(
+        engine::calc_results(analysis::run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); }));
   } catch (const std::exception& e) {
-    // Nothing of the failed run is kept: results, pages and snapshot stay.
     reset_progress(app);
     app.dialogs.error_box("Calculation Error", e.what());
     return;
   }
-  app.results.tables = std::make_shared<engine::RunResults>(std::move(tables));
-
   try {
-    plots::prepare_pages(app);
-    build_figures(app);
-    start_figure(app, 1);  // figure 2 is drawn meanwhile on a second core
-    draw_figure(app, 0);
-    for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
-    show_progress(app);
-    app.tk.call({w::graph_screen, "select", "1"});
-    draw_figure(app, 1);
-    add_progress(app, cells);  // figure 2, without a refresh
-    s.situation = 1;
-    attach_readouts(app);
-    write_results_panel(app);
-    add_progress(app, cells);
-    show_progress(app);
+    build_figures(app, run);
+    draw_figures(app, run);
   } catch (const std::exception& e) {
-    // The tables are in, but without figures the run is not complete: no snapshot.
-    plots::blank_pages(app);
     reset_progress(app);
     app.dialogs.error_box("Drawing Error", std::string("The figures could not be drawn: ") + e.what());
     return;
   }
+
+  app.results = std::move(run);
+  show_figure(app, 0);
+  for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
+  show_progress(app);
+  app.tk.call({w::graph_screen, "select", "1"});
+  show_figure(app, 1);
+  add_progress(app, cells);  // figure 2, without a refresh
+  s.situation = 1;
+  attach_readouts(app);
+  write_results_panel(app);
+  add_progress(app, cells);
+  show_progress(app);
 
   s.p_old = s.p;
   s.q_old = s.q;

@@ -1,6 +1,7 @@
 // Run control: decides whether a Plot press runs, carries a run through its
 // stages while the progress bar advances, and re-runs on a view change.
-// Guarantees: the snapshot is taken only when a run completes.
+// Guarantees: a run replaces the previous one (results, figures, readout,
+// Results panel, snapshot) only when it completes, all at once.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ std::int64_t progress_maximum(int n);
 bool run_needed(const analysis::AnalysisState& state);
 // The run decision: calls calc_n_plot when run_needed.
 void run_decision(app::App& app);
-// One complete run. A stage that fails shows a "Calculation Error" box and
-// leaves the previous results, pages and snapshot in place.
+// One complete run. A stage that fails shows a "Calculation Error" or a
+// "Drawing Error" box and leaves the previous run shown and saved everywhere.
 void calc_n_plot(app::App& app);
 // Stores the view style; runs again once a run has drawn, unless the last
 // press ended at fault level 2.

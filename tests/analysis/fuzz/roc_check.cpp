@@ -29,6 +29,10 @@ std::string check_roc_input(std::string_view bytes) {
                            std::pair{"pieces", in_pieces(bytes, piece)}}) {
     if (auto diff = compare(what, got, want); !diff.empty()) return diff;
   }
+  // Read in two halves on two threads, as a large file is; only some inputs
+  // of some length, for a thread per input is slow.
+  if (piece == 1 && bytes.size() >= 64)
+    if (auto diff = compare("halves", UserRocParser::read_all(bytes, 1), want); !diff.empty()) return diff;
   return {};
 }
 

@@ -4,7 +4,6 @@
 // the zip archive, every failure told in an error box with nothing left half
 // written, and the busy cursor around each save.
 #include <gtest/gtest.h>
-#include <tk.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -16,7 +15,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,23 +162,6 @@ class ExportWindow : public GuiFixture {
         {"out_field", &r.out_field}, {"out_CL", &r.out_CL}, {"out_p", &r.out_p},
         {"out_F1H1", &r.out_F1H1},   {"out_k_F1H1", &r.out_k_F1H1}};
     return exporting::csv_text(*tables.at(table), end);
-  }
-
-  // The pixels figure `index` shows on its canvas, as straight RGBA bytes.
-  std::string shown_rgba(int index) {
-    Tk_PhotoHandle photo =
-        Tk_FindPhoto(tk().raw(), app().figure_page(index).photo.c_str());
-    if (photo == nullptr) return {};
-    Tk_PhotoImageBlock block;
-    Tk_PhotoGetImage(photo, &block);
-    std::string rgba;
-    rgba.reserve(static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height) * 4);
-    for (int y = 0; y < block.height; ++y)
-      for (int x = 0; x < block.width; ++x) {
-        const unsigned char* px = block.pixelPtr + y * block.pitch + x * block.pixelSize;
-        for (int c = 0; c < 4; ++c) rgba.push_back(static_cast<char>(px[block.offset[c]]));
-      }
-    return rgba;
   }
 
   // Only errors titled "Save Error" were shown; their messages.
@@ -407,11 +391,15 @@ TEST_F(ExportWindow, AfterARefusedFirstPressEveryEnabledEntryFindsNothingToSave)
   EXPECT_TRUE(names_in(app_folder).empty());
 }
 
-// A run whose drawing failed keeps its tables but leaves both pages blank.
-TEST_F(ExportWindow, BlankPagesHaveNoFigureToSave) {
-  plot();
-  plots::blank_pages(app());  // what a failed drawing leaves behind
-  EXPECT_EQ(app().tk.call({app().figure_page(0).photo, "transparency", "get", "300", "300"}), "1");
+// A first run whose drawing failed leaves both pages blank and nothing to save.
+TEST_F(ExportWindow, AFailedFirstDrawingLeavesNothingToSave) {
+  app().render_worker = std::make_unique<figure::RenderWorker>(
+      [](const figure::Figure&, const figure::Layout&) -> figure::RenderedFigure { throw std::runtime_error("no"); });
+  press_plot();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].title, "Drawing Error");
+  dialogs.boxes.clear();
+  for (const app::FigurePage& v : app().figure_pages) EXPECT_EQ(app().tk.call({"image", "width", v.photo}), "0");
   invoke(w::submenu1, "ROC plot");
   invoke(w::submenu2, "Save Plot (F₁, H₁) (.png)");
   invoke(w::filemenu, "Save all (.zip)");
@@ -419,8 +407,8 @@ TEST_F(ExportWindow, BlankPagesHaveNoFigureToSave) {
   EXPECT_EQ(dialogs.boxes[0].message, "No plot to save");
   EXPECT_EQ(dialogs.boxes[1].message, "No data to save");
   EXPECT_TRUE(dialogs.save_requests.empty());
-  invoke(w::submenu2, "out_p (.csv)");  // the tables are still there
-  EXPECT_EQ(names_in(app_folder), std::set<std::string>{"out_p.csv"});
+  invoke(w::submenu2, "out_p (.csv)");
+  EXPECT_TRUE(names_in(app_folder).empty()) << "the failed run's tables were never published";
 }
 
 // ---------------------------------------------------------------------------

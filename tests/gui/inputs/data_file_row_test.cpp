@@ -105,7 +105,7 @@ TEST_F(FileRow, ReturnInTheFileEntryTakesThePathAndTheReleaseEmptiesThePendingPa
   call({"event", "generate", w::file_entry, "<KeyRelease>", "-keysym", "Return"});
   settle();
   EXPECT_EQ(app().state.inFile, path);
-  EXPECT_TRUE(app().state.raw_data.has_points());
+  EXPECT_TRUE(app().state.raw_data->has_points());
   EXPECT_EQ(app().state.inFile_temp, "");
   EXPECT_EQ(option(w::Plot_button, "-text"), "Plot");
 }
@@ -120,7 +120,7 @@ TEST_F(FileRow, PressTakesTheFileIntoTheRow) {
   EXPECT_EQ(option(w::delete_entered_file, "-foreground"), "red");
   EXPECT_EQ(app().state.inFile, path);
   EXPECT_EQ(entry_text(w::file_entry), "");
-  EXPECT_EQ(app().state.raw_data, engine::UserRocData::points({0.1, 0.3}, {0.4, 0.8}));
+  EXPECT_EQ(*app().state.raw_data, engine::UserRocData::points({0.1, 0.3}, {0.4, 0.8}));
   EXPECT_EQ(app().state.ifault, 0);
   ASSERT_TRUE(app().results.tables != nullptr);
   EXPECT_TRUE(app().results.tables->area.has_value());
@@ -143,7 +143,7 @@ TEST_F(FileRow, FailedReadingIsNonCriticalAndTheLabelStaysRed) {
   EXPECT_TRUE(press());  // runs without user data
   EXPECT_EQ(app().state.ifault, 1);
   EXPECT_EQ(non_critical(), std::vector<std::string>{missing_message});
-  EXPECT_EQ(app().state.raw_data.state, State::failed);
+  EXPECT_EQ(app().state.raw_data->state, State::failed);
   EXPECT_EQ(label(), "later.csv");
   EXPECT_EQ(option(w::entered_file, "-foreground"), "red");
   EXPECT_TRUE(shown(w::delete_entered_file));
@@ -152,7 +152,7 @@ TEST_F(FileRow, FailedReadingIsNonCriticalAndTheLabelStaysRed) {
   write("later.csv", "0.1,0.2\n");  // corrected on disk; the entry stays empty
   EXPECT_TRUE(press());
   EXPECT_EQ(app().state.ifault, 0);
-  EXPECT_EQ(app().state.raw_data, engine::UserRocData::points({0.1}, {0.2}));
+  EXPECT_EQ(*app().state.raw_data, engine::UserRocData::points({0.1}, {0.2}));
   EXPECT_EQ(option(w::entered_file, "-foreground"), "red");
 }
 
@@ -179,11 +179,11 @@ TEST_F(FileRow, RemoveButtonEmptiesTheRowAndTheNextPressDropsTheFile) {
   EXPECT_EQ(label(), "");
   EXPECT_EQ(option(w::Plot_button, "-text"), button_text);
   EXPECT_EQ(app().state.inFile, path);
-  EXPECT_TRUE(app().state.raw_data.has_points());
+  EXPECT_TRUE(app().state.raw_data->has_points());
 
   EXPECT_TRUE(press());
   EXPECT_FALSE(app().state.inFile.has_value());
-  EXPECT_EQ(app().state.raw_data.state, State::none);
+  EXPECT_EQ(app().state.raw_data->state, State::none);
   EXPECT_EQ(call({"winfo", "exists", w::entered_file}), "0");
   EXPECT_FALSE(press());  // nothing left to drop
 }
@@ -244,7 +244,7 @@ TEST_F(FileRow, PathEndingInASeparatorShowsAnEmptyLabelAndIsDroppedNextPress) {
   EXPECT_EQ(non_critical(), std::vector<std::string>{missing_message});
   press();
   EXPECT_FALSE(app().state.inFile.has_value());
-  EXPECT_EQ(app().state.raw_data.state, State::none);
+  EXPECT_EQ(app().state.raw_data->state, State::none);
   EXPECT_TRUE(non_critical().empty());
 }
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "plots/figure_view.h"
 #include "shell/run_control.h"
 #include "support/gui_fixture.h"
+#include "support/no_new_threads.h"
 
 extern char** environ;
 
@@ -405,6 +408,55 @@ TEST_F(FigureWindow, TheToolbarsSaveAsksForTheFigure) {
   EXPECT_EQ(dialogs.save_requests[0].title, "Save Plot");
   EXPECT_EQ(dialogs.save_requests[0].initial_file, "Plot_075_065");
   EXPECT_EQ(dialogs.save_requests[0].types.size(), 10u);
+}
+
+TEST_F(FigureWindow, AFailingDrawingJobShowsAnErrorLeavesBlankPagesAndTheNextRunDraws) {
+  app().render_worker = std::make_unique<RenderWorker>(
+      [](const figure::Figure&, const figure::Layout&) -> RenderedFigure {
+        throw std::runtime_error("no pixels today");
+      });
+  run(15, 35, 10);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].title, "Drawing Error");
+  EXPECT_EQ(dialogs.boxes[0].message, "The figures could not be drawn: no pixels today");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(call({"image", "width", view(i).photo}), "0") << i;
+    EXPECT_EQ(view(i).figure, nullptr) << i;
+    EXPECT_EQ(state_of(i, "zoom"), "disabled") << i;
+  }
+  EXPECT_EQ(app().state.situation, 0);
+  EXPECT_EQ(call({w::progress_bar, "cget", "-value"}), "0");
+
+  app().render_worker.reset();  // drawing works again
+  run(15, 35, 10);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(call({"image", "width", view(i).photo}), "695") << i;
+    EXPECT_NE(view(i).figure, nullptr) << i;
+  }
+  EXPECT_EQ(app().state.situation, 1);
+}
+
+// A process that cannot start the render worker's thread still draws both
+// figures, figure 2 on the GUI thread, with the same pixels.
+TEST_F(FigureWindow, WithoutTheWorkersThreadFigure2IsDrawnHere) {
+  run(15, 35, 20);
+  ASSERT_TRUE(app().render_worker->threaded());
+  const std::string threaded1 = shown_rgba(0);
+  const std::string threaded2 = shown_rgba(1);
+  {
+    tarvek::testing::NoNewThreads no_threads;
+    if (!no_threads.active()) GTEST_SKIP() << "the default thread attributes cannot be changed here";
+    app().render_worker.reset();
+    run(15, 35, 20);  // the same run again, drawn without the thread
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ASSERT_NE(app().render_worker, nullptr);
+  EXPECT_FALSE(app().render_worker->threaded());
+  EXPECT_EQ(shown_rgba(0), threaded1);
+  EXPECT_EQ(shown_rgba(1), threaded2);
+  run(15, 35, 20);  // threads can be had again: so is the worker's
+  EXPECT_TRUE(app().render_worker->threaded());
 }
 
 // Keys typed while a run is busy wait in the X queue, addressed to the window

@@ -118,7 +118,7 @@ class NonAsciiPaths : public ::testing::Test {
   }
   // Checks that the last press read the points of the file named `name`.
   void expect_points_read(const std::string& name) {
-    EXPECT_EQ(app_->state.raw_data, engine::UserRocData::points({0.1, 0.3}, {0.4, 0.8}));
+    EXPECT_EQ(*app_->state.raw_data, engine::UserRocData::points({0.1, 0.3}, {0.4, 0.8}));
     EXPECT_TRUE(app_->state.input_error_message.non_critical.empty());
     EXPECT_EQ(interp_->call({w::entered_file, "cget", "-text"}), name);
   }
