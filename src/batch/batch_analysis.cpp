@@ -74,7 +74,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   } else if (scored) {
     // The points take the path of a data file's.
     s.inFile = *request.scores;
-    s.raw_data = std::move(scored->points);
+    s.raw_data = engine::share(std::move(scored->points));
     out.scored = scored->info;
     if (scored->info.tied_groups > 0) out.warnings.push_back(ties_warning(scored->info));
   } else if (request.data) {

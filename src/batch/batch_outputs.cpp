@@ -107,7 +107,7 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
     attempt(report, file, [&] {
       std::error_code ec;
       if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-      files::write_file(file, points_file_text(s.raw_data.x, s.raw_data.y));
+      files::write_file(file, points_file_text(s.raw_data->x, s.raw_data->y));
     });
   }
   if (request.tables && folder_ok) {
