@@ -15,6 +15,7 @@
 
 #include "analysis/readout.h"
 #include "analysis/roc_figures.h"
+#include "analysis/user_roc_file.h"
 #include "engine/analysis_tables.h"
 #include "figure/raster.h"
 #include "figure/save.h"

@@ -27,7 +27,7 @@ struct Drawn {
 // Figure 1 with a data curve and figure 2 of one run, at a page's size.
 std::vector<Drawn> run_figures() {
   analysis::RocFigureInputs in;
-  in.results = testing::computed_run(60);
+  in.results = analysis::testing::computed_run(60);
   in.n = 60;
   in.f1 = 0.3;
   in.h1 = 0.8;

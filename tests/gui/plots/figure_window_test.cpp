@@ -411,8 +411,8 @@ TEST_F(FigureWindow, TheToolbarsSaveAsksForTheFigure) {
 }
 
 TEST_F(FigureWindow, AFailingDrawingJobShowsAnErrorLeavesBlankPagesAndTheNextRunDraws) {
-  app().render_worker = std::make_unique<RenderWorker>(
-      [](const figure::Figure&, const figure::Layout&) -> RenderedFigure {
+  app().render_worker = std::make_unique<figure::RenderWorker>(
+      [](const figure::Figure&, const figure::Layout&) -> figure::RenderedFigure {
         throw std::runtime_error("no pixels today");
       });
   run(15, 35, 10);
