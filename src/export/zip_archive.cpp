@@ -10,8 +10,8 @@
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
+#include "engine/usable_cpus.h"
 #include "export/zip_packing.h"
 #include "files/atomic_file.h"
 #include "text/quoted.h"
@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One helper per further hardware thread.
-int default_helpers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1; }
+// One helper per further CPU this process may use.
+int default_helpers() { return engine::usable_cpus() - 1; }
 
 // Bytes of the text without its last four characters (UTF-8 code points),
 // or npos when it has no more than four.
