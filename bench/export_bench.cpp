@@ -12,12 +12,12 @@
 
 #include <memory>
 
+#include "analysis/roc_figures.h"
 #include "engine/analysis_tables.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
 #include "export/zip_archive.h"
-#include "plots/roc_figures.h"
 
 namespace {
 
@@ -63,14 +63,14 @@ BENCHMARK(BM_csv_out_field)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_save_zip(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const auto r = std::make_shared<const RunResults>(results_at(n));
-  tarvek::plots::RocFigureInputs in;
+  tarvek::analysis::RocFigureInputs in;
   in.results = r;
   in.n = n;
   in.f1 = 0.65;
   in.h1 = 0.75;
   in.title = " ";
   in.view_style = "earth";
-  tarvek::plots::RocFigures figures = tarvek::plots::roc_figures(in, tarvek::engine::UserRocData::none());
+  tarvek::analysis::RocFigures figures = tarvek::analysis::roc_figures(in, tarvek::engine::UserRocData::none());
   // As the window saves them: the canvas's size at 100 dpi.
   for (tarvek::figure::Figure* f : {&figures.fig1, &figures.fig2}) {
     f->width_in = 695 / f->dpi;

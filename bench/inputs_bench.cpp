@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "inputs/user_roc_file.h"
+#include "analysis/user_roc_file.h"
 #include "million_points.h"
 
 namespace {
@@ -25,7 +25,7 @@ std::string million_line_file() {
 void BM_ReadUserRocData_1M_lines(benchmark::State& state) {
   const std::string path = million_line_file();
   for (auto _ : state) {
-    auto reading = tarvek::inputs::read_user_roc_data(path);
+    auto reading = tarvek::analysis::read_user_roc_data(path);
     if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(reading);
   }
@@ -38,7 +38,7 @@ BENCHMARK(BM_ReadUserRocData_1M_lines)->Unit(benchmark::kMillisecond);
 void BM_read_million_point_file(benchmark::State& state) {
   const std::string& path = tarvek::bench::million_point_file();
   for (auto _ : state) {
-    auto reading = tarvek::inputs::read_user_roc_data(path);
+    auto reading = tarvek::analysis::read_user_roc_data(path);
     if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(reading);
   }

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/readout.h"
+#include "analysis/roc_figures.h"
+#include "analysis/user_roc_file.h"
 #include "engine/analysis_tables.h"
 #include "figure/raster.h"
 #include "figure/save.h"
-#include "inputs/user_roc_file.h"
 #include "million_points.h"
-#include "plots/readout.h"
-#include "plots/roc_figures.h"
 
 namespace {
 
-namespace plots = tarvek::plots;
+namespace analysis = tarvek::analysis;
 namespace engine = tarvek::engine;
 
 std::shared_ptr<const engine::RunResults> run_at(int n) {
@@ -37,8 +37,8 @@ std::shared_ptr<const engine::RunResults> run_at(int n) {
   return std::make_shared<const engine::RunResults>(engine::calc_results(in, {}));
 }
 
-plots::RocFigureInputs inputs(int n) {
-  plots::RocFigureInputs in;
+analysis::RocFigureInputs inputs(int n) {
+  analysis::RocFigureInputs in;
   in.results = run_at(n);
   in.n = n;
   in.f1 = 0.65;
@@ -59,16 +59,16 @@ engine::UserRocData data_curve() {
 }
 
 void BM_roc_figures_build(benchmark::State& state) {
-  const plots::RocFigureInputs in = inputs(static_cast<int>(state.range(0)));
+  const analysis::RocFigureInputs in = inputs(static_cast<int>(state.range(0)));
   const engine::UserRocData data = data_curve();
   for (auto _ : state) {
-    plots::RocFigures figs = plots::roc_figures(in, data);
+    analysis::RocFigures figs = analysis::roc_figures(in, data);
     benchmark::DoNotOptimize(figs);
   }
 }
 
 void BM_roc_figures_render(benchmark::State& state) {
-  const plots::RocFigures figs = plots::roc_figures(inputs(static_cast<int>(state.range(0))), data_curve());
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(static_cast<int>(state.range(0))), data_curve());
   for (auto _ : state) {
     for (const tarvek::figure::Figure* f : {&figs.fig1, &figs.fig2}) {
       tarvek::figure::Raster r = tarvek::figure::render_rgba(*f, 695, 600);
@@ -78,11 +78,11 @@ void BM_roc_figures_render(benchmark::State& state) {
 }
 
 void BM_readout_text(benchmark::State& state) {
-  const plots::RocFigureInputs in = inputs(1000);
-  const plots::ReadoutLattice lattice(in.results, 1000, 15, 35);
+  const analysis::RocFigureInputs in = inputs(1000);
+  const analysis::ReadoutLattice lattice(in.results, 1000, 15, 35);
   double x = 0.304;
   for (auto _ : state) {
-    std::string text = plots::readout_text(lattice, "earth", {x, 0.716});
+    std::string text = analysis::readout_text(lattice, "earth", {x, 0.716});
     benchmark::DoNotOptimize(text.data());
     x = x < 0.9 ? x + 0.001 : 0.1;  // different lattice points, as a moving pointer reads
   }
@@ -91,8 +91,8 @@ void BM_readout_text(benchmark::State& state) {
 // Figure 1 of an N = 100 run with the million-point file, rendered at the
 // window's canvas size; compare with BM_roc_figures_render/100, both figures.
 void BM_figure1_million_points_raster(benchmark::State& state) {
-  const engine::UserRocData data = tarvek::inputs::read_user_roc_data(tarvek::bench::million_point_file()).data;
-  const plots::RocFigures figs = plots::roc_figures(inputs(100), data);
+  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
   for (auto _ : state) {
     tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
     benchmark::DoNotOptimize(r.rgba.data());
@@ -102,8 +102,8 @@ void BM_figure1_million_points_raster(benchmark::State& state) {
 // The same figure saved as a vector file: the markers of one position are
 // written once (file size in the counter).
 void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) {
-  const engine::UserRocData data = tarvek::inputs::read_user_roc_data(tarvek::bench::million_point_file()).data;
-  const plots::RocFigures figs = plots::roc_figures(inputs(100), data);
+  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
   const auto path = std::filesystem::temp_directory_path() /
                     ("tarvek-bench-million-" + std::to_string(::getpid()) + "." + ext);
   for (auto _ : state) tarvek::figure::save(figs.fig1, path);

@@ -16,12 +16,12 @@
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/launcher.h"
-#include "app/startup.h"
 #include "app/widgets.h"
 #include "engine/analysis_tables.h"
 #include "figure/raster.h"
 #include "million_points.h"
 #include "plots/figure_view.h"
+#include "shell/startup.h"
 #include "tk/interp.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct Window {
   NoDialogs dialogs;
   NoLauncher launcher;
   std::unique_ptr<app::App> app =
-      app::build_main_window(interp, app::Platform::linux_os, false, dialogs, launcher);
+      shell::build_main_window(interp, app::Platform::linux_os, false, dialogs, launcher);
 
   explicit Window(int n) {
     interp.set_var(app::w::iv_slider, std::to_string(n));
@@ -109,7 +109,7 @@ BENCHMARK(BM_engine_and_rasters)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 void BM_readout_move(benchmark::State& state) {
   Window window(1000);
   window.press(1);
-  const auto& view = window.app->figure_views[0];
+  const auto& view = window.app->figure_page(0);
   const auto p = view.layout.transform.to_pixel({0.304, 0.716});
   const std::string x = std::to_string(static_cast<int>(p.x));
   int dy = 0;

@@ -1,10 +1,11 @@
 #include "batch/batch_analysis.h"
 
+#include "analysis/run_inputs.h"
+#include "analysis/user_roc_file.h"
+#include "analysis/validation.h"
 #include "engine/engine_error.h"
 #include "engine/null_distribution.h"
 #include "engine/precise_tail.h"
-#include "inputs/user_roc_file.h"
-#include "inputs/validation.h"
 
 namespace tarvek::batch {
 
@@ -12,15 +13,15 @@ namespace {
 
 // The window's colours do not matter here: only the accepted values and the
 // messages of the press are used.
-const inputs::EntryLook no_look{"black", "white"};
+const analysis::EntryLook no_look{"black", "white"};
 
-inputs::UserRocReading read_data(const std::string& path, std::istream* data_stream) {
+analysis::UserRocReading read_data(const std::string& path, std::istream* data_stream) {
   if (path == "-") {
     if (data_stream == nullptr)
-      return {engine::UserRocData::failed(), inputs::roc_path_message};
-    return inputs::read_user_roc_data(*data_stream);
+      return {engine::UserRocData::failed(), analysis::roc_path_message};
+    return analysis::read_user_roc_data(*data_stream);
   }
-  return inputs::read_user_roc_data(path);
+  return analysis::read_user_roc_data(path);
 }
 
 // The three p-values as tails. In the normal regime a tail is never 0: one
@@ -44,12 +45,12 @@ void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dis
 AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int max_lattice_helpers) {
   AnalysisOutcome out;
   out.request = request;
-  app::AnalysisState& s = out.state;
+  analysis::AnalysisState& s = out.state;
   s.act_view_style = request.view;
 
-  inputs::EntryTexts texts{request.positives, request.negatives, request.resolution,
-                           request.auc,       request.f1,        request.h1,
-                           request.title};
+  analysis::EntryTexts texts{request.positives, request.negatives, request.resolution,
+                             request.auc,       request.f1,        request.h1,
+                             request.title};
   std::optional<ScoredCases> scored;
   std::string scores_error;
   if (request.scores) {
@@ -64,8 +65,8 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
       if (texts.negatives.empty()) texts.negatives = "1";
     }
   }
-  std::vector<inputs::WidgetEffect> effects;  // the window's colours; nothing to show here
-  inputs::validate_inputs(texts, no_look, s, effects);
+  std::vector<analysis::WidgetEffect> effects;  // the window's colours; nothing to show here
+  analysis::validate_inputs(texts, no_look, s, effects);
 
   if (!scores_error.empty()) {
     s.input_error_message.critical.insert(s.input_error_message.critical.begin(), scores_error);
@@ -80,16 +81,16 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     // The data-file step of a press: a file that cannot be read adds the
     // reader's message to the non-critical list, as in the window.
     s.inFile = *request.data;
-    inputs::UserRocReading reading = read_data(*request.data, data_stream);
+    analysis::UserRocReading reading = read_data(*request.data, data_stream);
     s.raw_data = engine::share(std::move(reading.data));
     if (!reading.message.empty()) {
-      inputs::add_non_critical(s, reading.message);
+      analysis::add_non_critical(s, reading.message);
       out.data_failed = true;
     }
   }
   if (s.ifault == 2 || out.data_failed) return out;
 
-  engine::RunInputs in = app::run_inputs(s);
+  engine::RunInputs in = analysis::run_inputs(s);
   in.max_lattice_helpers = max_lattice_helpers;
   try {
     out.results = std::make_shared<engine::RunResults>(engine::calc_results(in, {}));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis_state.h"
+#include "analysis/analysis_state.h"
 #include "batch/batch_options.h"
 #include "batch/scored_cases.h"
 #include "engine/analysis_tables.h"
@@ -22,7 +22,7 @@ struct AnalysisOutcome {
   AnalysisRequest request;
   // Accepted values, messages and fault level exactly as a first Plot press
   // in the window would leave them (the data file's message included).
-  app::AnalysisState state;
+  analysis::AnalysisState state;
   bool data_failed = false;            // the data file could not be read
   std::string engine_error;            // the analysis could not be computed
   std::shared_ptr<engine::RunResults> results;  // set when computed

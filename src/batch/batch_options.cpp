@@ -3,13 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 
 #include "batch/option_groups.h"
 #include "batch/whole_number.h"
 #include "engine/usable_cpus.h"
 #include "figure/export_formats.h"
-#include "inputs/utf8_text.h"
+#include "text/ascii_lower.h"
+#include "text/utf8.h"
 
 namespace tarvek::batch {
 
@@ -20,14 +20,9 @@ constexpr int max_side_px = 10000;
 constexpr int max_jobs = 256;
 constexpr int max_resolution = 1000;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // An extension the figure layer writes, without its dot, any letter case.
 std::string check_format(const std::string& text) {
-  if (figure::find_export_format(lower(text)) != nullptr) return {};
+  if (figure::find_export_format(text::ascii_lower(text)) != nullptr) return {};
   return "unknown figure format \"" + text + "\"; the formats are " + figure::supported_extensions();
 }
 
@@ -50,7 +45,7 @@ CLI::Validator whole_number(int min, int max) {
 // The figures draw the title as text; bytes that are no UTF-8 would reach
 // the drawing as replacement marks in some formats and fail in others.
 std::string check_title(const std::string& text) {
-  return inputs::valid_utf8(text) ? std::string() : std::string(title_not_utf8);
+  return text::valid_utf8(text) ? std::string() : std::string(title_not_utf8);
 }
 
 // An empty name is a slip on the command line, not a place to write to.
@@ -59,7 +54,7 @@ std::string check_named(const std::string& text) { return text.empty() ? "must n
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
   std::vector<std::string> out;
   for (const std::string& f : formats) {
-    const std::string l = lower(f);
+    const std::string l = text::ascii_lower(f);
     if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
   }
   return out;

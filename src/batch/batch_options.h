@@ -78,7 +78,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
 // "695x600" -> {695, 600}; each side a whole number from 16 to 10000.
 std::optional<std::pair<int, int>> parse_figure_size(const std::string& text);
 
-// The usual number of jobs: one per hardware thread, at least one.
+// The usual number of jobs: one per CPU this process may use, at least one.
 int default_jobs();
 
 }  // namespace tarvek::batch

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "analysis/run_inputs.h"
 #include "batch/interrupt.h"
 #include "batch/roc_points.h"
 #include "export/csv_table.h"
@@ -81,16 +82,9 @@ fs::path zip_choice(const fs::path& given) {
   return chosen;
 }
 
-plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px) {
-  const app::AnalysisState& s = outcome.state;
-  plots::RocFigureInputs in;
-  in.results = outcome.results;
-  in.n = *s.N;
-  in.f1 = *s.f1;
-  in.h1 = *s.h1;
-  in.title = s.ROCti_print.value_or(" ");
-  in.view_style = s.act_view_style;
-  plots::RocFigures figures = plots::roc_figures(in, *s.raw_data);
+analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px) {
+  const analysis::AnalysisState& s = outcome.state;
+  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, outcome.results), *s.raw_data);
   for (figure::Figure* f : {&figures.fig1, &figures.fig2}) {
     f->dpi = figure_dpi;
     f->width_in = width_px / figure_dpi;
@@ -102,7 +96,7 @@ plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, in
 WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers) {
   WriteReport report;
   const engine::RunResults& r = *outcome.results;
-  const app::AnalysisState& s = outcome.state;
+  const analysis::AnalysisState& s = outcome.state;
   const bool needs_folder = request.tables || !request.figure_formats.empty();
   // Without its folder only the tables and figures are lost; the archive names its own path.
   const bool folder_ok = !needs_folder || make_folder(report, request.out_dir);
@@ -126,14 +120,14 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   const bool figures_wanted = folder_ok && !request.figure_formats.empty();
   if (!figures_wanted && !request.zip) return report;
 
-  std::optional<plots::RocFigures> built;
+  std::optional<analysis::RocFigures> built;
   try {
     built = batch_figures(outcome, request.width_px, request.height_px);
   } catch (const std::exception& e) {
     report.errors.push_back(std::string("Cannot draw the figures: ") + e.what());
     return report;
   }
-  const plots::RocFigures& figures = *built;
+  const analysis::RocFigures& figures = *built;
   const std::string name1 = exporting::roc_curve_name(*s.p, *s.q);
   const std::string name2 = exporting::plot_f1h1_name(*s.f1, *s.h1);
   if (figures_wanted) {

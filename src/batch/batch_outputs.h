@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/roc_figures.h"
 #include "batch/batch_analysis.h"
 #include "batch/batch_options.h"
-#include "plots/roc_figures.h"
 
 namespace tarvek::batch {
 
@@ -24,7 +24,7 @@ struct WriteReport {
 
 // The two figures of a computed analysis at `width_px` x `height_px` pixels
 // at 100 dpi, as the window shows and saves them at its canvas size.
-plots::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px);
+analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px);
 
 // The archive name as the window's save dialog would hand it over: a name
 // without an extension gets ".zip".
@@ -34,7 +34,7 @@ std::filesystem::path zip_choice(const std::filesystem::path& given);
 // (interrupt.h) stops it between two files and between two entries of the
 // archive, whose work folder then goes: every file is whole or not there.
 // The archive is packed on at most `max_helpers` helper threads besides the
-// calling one (negative: one per further hardware thread).
+// calling one (negative: one per further CPU this process may use).
 WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers = -1);
 
 }  // namespace tarvek::batch

@@ -1,7 +1,6 @@
 #include "batch/manifest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -10,7 +9,9 @@
 #include "batch/csv_rows.h"
 #include "batch/target_claims.h"
 #include "batch/whole_number.h"
-#include "inputs/utf8_text.h"
+#include "text/ascii_lower.h"
+#include "text/quoted.h"
+#include "text/utf8.h"
 
 namespace tarvek::batch {
 
@@ -25,13 +26,6 @@ const std::pair<const char*, Column> column_names[] = {
     {"H1", Column::H1}, {"title", Column::title}, {"data", Column::data}, {"out", Column::out},
     {"scores", Column::scores}};
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
-
 std::string allowed_columns() {
   std::string out;
   for (const auto& [name, column] : column_names) out += (out.empty() ? "" : ", ") + std::string(name);
@@ -43,12 +37,12 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
   std::set<Column> seen;
   for (const std::string& name : header) {
     const auto it = std::find_if(std::begin(column_names), std::end(column_names),
-                                 [&](const auto& c) { return lower(c.first) == lower(name); });
+                                 [&](const auto& c) { return text::ascii_lower(c.first) == text::ascii_lower(name); });
     if (it == std::end(column_names))
-      throw ManifestError("the manifest " + quoted(file) + " has a column \"" + name +
+      throw ManifestError("the manifest " + text::quoted(file) + " has a column \"" + name +
                           "\" that is none of " + allowed_columns());
     if (!seen.insert(it->second).second)
-      throw ManifestError("the manifest " + quoted(file) + " names the column \"" + name + "\" twice");
+      throw ManifestError("the manifest " + text::quoted(file) + " names the column \"" + name + "\" twice");
     columns.push_back(it->second);
   }
   return columns;
@@ -84,7 +78,7 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
       case Column::F1: r.analysis.f1 = cell; break;
       case Column::H1: r.analysis.h1 = cell; break;
       case Column::title:
-        if (!inputs::valid_utf8(cell)) {
+        if (!text::valid_utf8(cell)) {
           r.error = title_not_utf8;
           return r;
         }
@@ -135,22 +129,22 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
   std::ifstream in(file, std::ios::binary);
   std::error_code ec;
   if (!in || fs::is_directory(file, ec))
-    throw ManifestError("cannot read the manifest " + quoted(file) + ": no such file or not readable");
+    throw ManifestError("cannot read the manifest " + text::quoted(file) + ": no such file or not readable");
   std::vector<std::vector<std::string>> table;
   try {
     // In pieces: a line beyond the limit stops the reading before the rest is read.
-    CsvRows rows("the manifest " + quoted(file));
+    CsvRows rows("the manifest " + text::quoted(file));
     std::vector<char> chunk(std::size_t{1} << 16);
     while (in) {
       in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       rows.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
     }
-    if (in.bad()) throw ManifestError("cannot read the manifest " + quoted(file));
+    if (in.bad()) throw ManifestError("cannot read the manifest " + text::quoted(file));
     table = rows.finish();
   } catch (const CsvError& e) {
     throw ManifestError(e.what());
   }
-  if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + quoted(file) + " has no header line");
+  if (table.empty() || table.front().empty()) throw ManifestError("the manifest " + text::quoted(file) + " has no header line");
   // A spreadsheet's byte-order mark would glue itself to the first column name.
   std::string& first = table.front().front();
   if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);

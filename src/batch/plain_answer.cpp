@@ -30,7 +30,7 @@ std::string fault_words(int level) {
 
 std::string plain_answer(const AnalysisOutcome& o) {
   if (!o.computed()) return {};
-  const app::AnalysisState& s = o.state;
+  const analysis::AnalysisState& s = o.state;
   const engine::RunResults& r = *o.results;
   std::string text = "P = " + std::to_string(*s.p) + ", Q = " + std::to_string(*s.q) + ", N = " +
                      std::to_string(*s.N) + " (" + (o.normal_approximation ? "normal approximation" : "exact") +

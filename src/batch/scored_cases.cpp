@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "analysis/number_reading.h"
 #include "batch/roc_points.h"
 #include "batch/scores_file.h"
-#include "inputs/number_reading.h"
 
 namespace tarvek::batch {
 
@@ -14,7 +14,7 @@ namespace {
 void check_count(const std::string& given, std::size_t counted, const char* name, const char* what,
                  const std::string& source) {
   if (given.empty()) return;
-  const std::optional<double> v = inputs::read_number(given);
+  const std::optional<double> v = analysis::read_number(given);
   if (v && *v == static_cast<double>(counted)) return;
   throw ScoresError(std::string(name) + " is " + std::to_string(counted) + " (the " + what + " in the scores file \"" +
                     source + "\") but was given as " + given + "; leave it out or make them agree");

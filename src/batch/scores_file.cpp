@@ -10,21 +10,14 @@
 #include <fstream>
 #include <memory>
 
+#include "analysis/number_reading.h"
 #include "batch/csv_rows.h"
-#include "inputs/number_reading.h"
+#include "text/ascii_lower.h"
+#include "text/quoted.h"
 
 namespace tarvek::batch {
 
 namespace {
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -204,17 +197,17 @@ class Reader {
       return fallback;
     }
     const auto it = std::find_if(header_.begin(), header_.end(),
-                                 [&](const std::string& h) { return lower(trimmed(h)) == lower(name); });
-    if (it == header_.end()) fail_line("has no column " + in_quotes(name) + " (" + option + ")");
+                                 [&](const std::string& h) { return text::ascii_lower(trimmed(h)) == text::ascii_lower(name); });
+    if (it == header_.end()) fail_line("has no column " + text::quoted(name) + " (" + option + ")");
     return static_cast<std::size_t>(it - header_.begin());
   }
 
   double read_score() {
     const std::string_view text = trimmed(score_);
     if (text.empty()) fail_line("the score is empty");
-    const std::optional<double> v = inputs::parse_decimal(text);
-    if (!v) fail_line("the score " + in_quotes(text) + " is not a number");
-    if (!std::isfinite(*v)) fail_line("the score " + in_quotes(text) + " is not a finite number");
+    const std::optional<double> v = analysis::parse_decimal(text);
+    if (!v) fail_line("the score " + text::quoted(text) + " is not a number");
+    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + " is not a finite number");
     return *v;
   }
 
@@ -227,26 +220,26 @@ class Reader {
         other_ = text;
         other_line_ = row_line_;
       } else if (text != other_) {
-        fail_line("the outcome " + in_quotes(text) + " is neither " + in_quotes(*options_.positive) +
-                  " (an event) nor " + in_quotes(other_) + " (none, as on line " + std::to_string(other_line_) + ")");
+        fail_line("the outcome " + text::quoted(text) + " is neither " + text::quoted(*options_.positive) +
+                  " (an event) nor " + text::quoted(other_) + " (none, as on line " + std::to_string(other_line_) + ")");
       }
       return Outcome::none;
     }
-    const std::string word = lower(text);
+    const std::string word = text::ascii_lower(text);
     if (word == "1" || word == "true" || word == "yes") return Outcome::event;
     if (word == "0" || word == "false" || word == "no") return Outcome::none;
-    fail_line("the outcome " + in_quotes(text) +
+    fail_line("the outcome " + text::quoted(text) +
               " is none of 1, true, yes (an event) or 0, false, no (none); --positive names the value of an event");
     return Outcome::neither;
   }
 
   [[noreturn]] void fail_file(const std::string& what) {
-    throw ScoresError("scores file " + in_quotes(source_) + ": " + what);
+    throw ScoresError("scores file " + text::quoted(source_) + ": " + what);
   }
   // A row's fault names the line the row began on; the header's says so.
   [[noreturn]] void fail_line(const std::string& what) { fail_at(row_line_, what); }
   [[noreturn]] void fail_at(std::size_t line, const std::string& what) {
-    throw ScoresError("scores file " + in_quotes(source_) + ": line " + std::to_string(line) +
+    throw ScoresError("scores file " + text::quoted(source_) + ": line " + std::to_string(line) +
                       (header_done_ ? ": " : " (the header): ") + what);
   }
 
@@ -295,10 +288,10 @@ std::string read_all(std::istream& in, const std::string& source, std::size_t ex
     line_bytes = brk == std::string::npos || brk < had ? line_bytes + (text.size() - had) : text.size() - brk - 1;
     if (line_bytes > max_csv_line_bytes) {
       const auto line = std::count(text.begin(), text.end(), '\n') + 1;
-      throw ScoresError("scores file " + in_quotes(source) + ": line " + std::to_string(line) + " " + too_long);
+      throw ScoresError("scores file " + text::quoted(source) + ": line " + std::to_string(line) + " " + too_long);
     }
   }
-  if (in.bad()) throw ScoresError("scores file " + in_quotes(source) + ": cannot be read");
+  if (in.bad()) throw ScoresError("scores file " + text::quoted(source) + ": cannot be read");
   return text;
 }
 
@@ -308,7 +301,7 @@ Scores read_scores_file(const std::string& path, const ScoresOptions& options) {
   std::error_code ec;
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path, ec))
-    throw ScoresError("scores file " + in_quotes(path) + ": no such file or not readable");
+    throw ScoresError("scores file " + text::quoted(path) + ": no such file or not readable");
   const std::uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
   return read_scores(read_all(in, path, ec ? 0 : static_cast<std::size_t>(size)), path, options);
 }

@@ -55,7 +55,7 @@ std::string json_array(const std::vector<std::string>& items) {
 }
 
 void add_inputs(FieldList& f, const AnalysisOutcome& o) {
-  const app::AnalysisState& s = o.state;
+  const analysis::AnalysisState& s = o.state;
   // A press with a critical fault accepts nothing: its inputs are null.
   const bool accepted = s.ifault < 2;
   auto pick = [&](const auto& v) { return accepted ? v : std::nullopt; };

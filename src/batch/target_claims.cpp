@@ -5,6 +5,7 @@
 
 #include "batch/batch_outputs.h"
 #include "export/zip_archive.h"
+#include "text/quoted.h"
 
 namespace tarvek::batch {
 
@@ -17,8 +18,6 @@ const char* const table_files[] = {"out_field.csv", "out_CL.csv", "out_p.csv", "
 
 // Like the kernel's limit on the links of one lookup.
 constexpr int max_links = 40;
-
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // weakly_canonical stops at a link whose target does not exist yet; the
 // first row's folder may well create that target, so such links are
@@ -83,7 +82,7 @@ void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest)
     for (const fs::path& t : targets) {
       const auto [it, fresh] = owners.emplace(t, "row " + std::to_string(r.row));
       if (!fresh) {
-        r.error = "the row would write to " + quoted(t) + " like " + it->second + "; give each row its own " +
+        r.error = "the row would write to " + text::quoted(t) + " like " + it->second + "; give each row its own " +
                   (it->second == "the manifest" ? "archive name" : "out folder");
         break;
       }
@@ -94,7 +93,7 @@ void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest)
 std::optional<std::string> summary_conflict(const fs::path& summary, const std::vector<ManifestRow>& rows,
                                             const fs::path& manifest, const std::vector<std::string>& written) {
   const fs::path target = resolved_file(summary);
-  const std::string refusal = "the summary " + quoted(summary) + " would replace ";
+  const std::string refusal = "the summary " + text::quoted(summary) + " would replace ";
   if (target == resolved_file(manifest)) return refusal + "the manifest";
   for (const ManifestRow& r : rows) {
     if (!r.error.empty()) continue;
@@ -106,13 +105,13 @@ std::optional<std::string> summary_conflict(const fs::path& summary, const std::
     if (const auto archive = row_archive(r)) files.push_back(*archive);
     if (r.output.points_file) files.push_back(resolved_file(*r.output.points_file));
     for (const fs::path& f : files)
-      if (f == target) return refusal + "a file of row " + std::to_string(r.row) + ", " + quoted(f);
+      if (f == target) return refusal + "a file of row " + std::to_string(r.row) + ", " + text::quoted(f);
   }
   // Resolving asks the file system about every folder above a file: only
   // the files of the summary's own name are worth it.
   for (const std::string& w : written)
     if (fs::path(w).filename() == target.filename() && resolved_file(w) == target)
-      return refusal + "the file " + quoted(fs::path(w)) + " a row wrote";
+      return refusal + "the file " + text::quoted(fs::path(w)) + " a row wrote";
   return std::nullopt;
 }
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "inputs/number_reading.h"
+#include "analysis/number_reading.h"
 
 namespace tarvek::batch {
 
 std::optional<int> read_whole_number(std::string_view text, int min, int max) {
-  const std::optional<double> v = inputs::read_number(text);
+  const std::optional<double> v = analysis::read_number(text);
   // NaN fails every comparison, so it is refused with the rest.
   if (!v || !(*v >= min && *v <= max) || std::trunc(*v) != *v) return std::nullopt;
   return static_cast<int>(*v);

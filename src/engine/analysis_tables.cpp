@@ -17,8 +17,6 @@ namespace tarvek::engine {
 
 namespace {
 
-ResultColumn doubles_column(std::string name, std::vector<double> v) { return {std::move(name), std::move(v)}; }
-
 ResultColumn whole_column(std::string name, std::int64_t v) {
   return {std::move(name), std::vector<std::int64_t>{v}};
 }

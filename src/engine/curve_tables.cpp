@@ -35,8 +35,6 @@ struct Abscissa {
   double x, centred, ring;
 };
 
-ResultColumn doubles_column(std::string name, std::vector<double> v) { return {std::move(name), std::move(v)}; }
-
 }  // namespace
 
 std::array<double, 4> critical_ks(const NullDistribution& dist) {

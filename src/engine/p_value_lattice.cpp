@@ -81,8 +81,6 @@ void fill_points(int n, std::vector<double>& xs, std::vector<double>& ys) {
   }
 }
 
-ResultColumn doubles_column(std::string name, std::vector<double> v) { return {std::move(name), std::move(v)}; }
-
 }  // namespace
 
 int lattice_helpers(int n) {

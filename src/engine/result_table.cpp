@@ -1,6 +1,7 @@
 #include "engine/result_table.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tarvek::engine {
 
@@ -9,6 +10,8 @@ std::size_t ResultColumn::size() const {
 }
 
 std::size_t ResultTable::rows() const { return columns.empty() ? 0 : columns.front().size(); }
+
+ResultColumn doubles_column(std::string name, std::vector<double> values) { return {std::move(name), std::move(values)}; }
 
 namespace {
 

@@ -31,4 +31,7 @@ struct ResultTable {
   const std::vector<std::int64_t>& whole_numbers(std::string_view column_name) const;
 };
 
+// A column of doubles.
+ResultColumn doubles_column(std::string name, std::vector<double> values);
+
 }  // namespace tarvek::engine

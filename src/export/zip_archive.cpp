@@ -10,10 +10,12 @@
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
+#include "engine/usable_cpus.h"
 #include "export/zip_packing.h"
 #include "files/atomic_file.h"
+#include "text/quoted.h"
+#include "text/utf8.h"
 
 namespace tarvek::exporting {
 
@@ -21,10 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One helper per further hardware thread.
-int default_helpers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1; }
-
-std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
+// One helper per further CPU this process may use.
+int default_helpers() { return engine::usable_cpus() - 1; }
 
 // Bytes of the text without its last four characters (UTF-8 code points),
 // or npos when it has no more than four.
@@ -32,8 +32,7 @@ std::size_t cut_four_characters(std::string_view name) {
   std::size_t end = name.size();
   for (int cut = 0; cut < 4; ++cut) {
     if (end == 0) return std::string_view::npos;
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    end = text::character_start(name, end - 1);
   }
   return end == 0 ? std::string_view::npos : end;
 }
@@ -77,8 +76,8 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, Wo
     } else if (errno != EEXIST) {  // made meanwhile by someone else: theirs, never removed here
       const int err = errno;
       made.remove_empty();
-      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create the folder " +
-                     in_quotes(*it) + ": " + std::strerror(err));
+      throw ZipError("Cannot save the archive " + text::quoted(archive) + ": cannot create the folder " +
+                     text::quoted(*it) + ": " + std::strerror(err));
     }
   }
   if (naming == WorkFolderName::unique) {
@@ -86,8 +85,8 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, Wo
     if (::mkdtemp(name.data()) == nullptr) {  // made 0700, as below
       const int err = errno;
       made.remove_empty();
-      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create its work folder " +
-                     in_quotes(name) + ": " + std::strerror(err));
+      throw ZipError("Cannot save the archive " + text::quoted(archive) + ": cannot create its work folder " +
+                     text::quoted(name) + ": " + std::strerror(err));
     }
     made.folders.push_back(name);
     return made;
@@ -97,11 +96,11 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, Wo
     const int err = errno;
     made.remove_empty();
     if (err == EEXIST)
-      throw ZipError("Cannot save the archive " + in_quotes(archive) + ": its work folder " + in_quotes(folder) +
+      throw ZipError("Cannot save the archive " + text::quoted(archive) + ": its work folder " + text::quoted(folder) +
                      " already exists. Nothing was written and that folder was left as it is; remove "
                      "or rename it, or choose another name.");
-    throw ZipError("Cannot save the archive " + in_quotes(archive) + ": cannot create its work folder " +
-                   in_quotes(folder) + ": " + std::strerror(err));
+    throw ZipError("Cannot save the archive " + text::quoted(archive) + ": cannot create its work folder " +
+                   text::quoted(folder) + ": " + std::strerror(err));
   }
   made.folders.push_back(folder);
   return made;
@@ -112,7 +111,7 @@ MadeFolders make_work_folder(const fs::path& folder, const fs::path& archive, Wo
 ZipLayout zip_layout(const fs::path& chosen) {
   const std::string name = chosen.filename().string();
   if (name.empty() || name == "." || name == "..")
-    throw ZipError("Cannot save the archive " + in_quotes(chosen) + ": no file name given");
+    throw ZipError("Cannot save the archive " + text::quoted(chosen) + ": no file name given");
   const std::size_t cut = cut_four_characters(name);
   const std::string base = cut == std::string_view::npos ? name : name.substr(0, cut);
   const fs::path folder = chosen.parent_path();
@@ -131,8 +130,8 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
     fs::remove_all(layout.work_folder, ec);
     made.folders.pop_back();  // the work folder itself
     made.remove_empty();
-    if (ec) return "its work folder " + in_quotes(layout.work_folder) + " could not be removed: " + ec.message();
-    return "its work folder " + in_quotes(layout.work_folder) + " has been removed.";
+    if (ec) return "its work folder " + text::quoted(layout.work_folder) + " could not be removed: " + ec.message();
+    return "its work folder " + text::quoted(layout.work_folder) + " has been removed.";
   };
   try {
     files::AtomicFile archive(layout.archive);
@@ -140,7 +139,7 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
     archive.commit();
   } catch (const std::exception& e) {
     const std::string status = discard();
-    throw ZipError("Cannot save the archive " + in_quotes(layout.archive) + ": " + e.what() +
+    throw ZipError("Cannot save the archive " + text::quoted(layout.archive) + ": " + e.what() +
                    ". Nothing was saved; " + status);
   } catch (...) {
     discard();
@@ -149,8 +148,8 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
   std::error_code ec;
   fs::remove_all(layout.work_folder, ec);
   if (ec)
-    throw ZipError("The archive " + in_quotes(layout.archive) + " was saved, but its work folder " +
-                   in_quotes(layout.work_folder) + " could not be removed: " + ec.message());
+    throw ZipError("The archive " + text::quoted(layout.archive) + " was saved, but its work folder " +
+                   text::quoted(layout.work_folder) + " could not be removed: " + ec.message());
   return layout.archive;
 }
 

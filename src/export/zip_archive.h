@@ -55,7 +55,7 @@ enum class WorkFolderName { beside, unique };
 // the archive atomically (replacing an earlier file of that name only when
 // complete) and removes the work folder. Returns the archive's path. The
 // entries are written and deflated on the calling thread and `helpers`
-// helper threads (negative: one per further hardware thread); their bytes
+// helper threads (negative: one per further CPU this process may use); their bytes
 // go from memory into the archive, never through files of the work folder.
 //
 // Throws ZipError, having written nothing, when the work folder already

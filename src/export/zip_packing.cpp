@@ -21,14 +21,13 @@
 
 #include "export/deflate_pieces.h"
 #include "files/source_date.h"
+#include "text/quoted.h"
 
 namespace tarvek::exporting {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
 // A mebibyte: priming and flushing cost under 1 % in size, and the lattice
 // table of N = 1000 (33 MB) splits evenly between threads.
@@ -45,13 +44,13 @@ constexpr zip_uint16_t deflate_flags_mask = 3 << 1;
 mode_t plain_file_mode(const fs::path& folder, const std::string& name) {
   const fs::path file = folder / name;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot write " + in_quotes(file.string()) + ": " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error("cannot write " + text::quoted(file) + ": " + std::strerror(errno));
   struct stat st {};
   const int rc = ::fstat(fd, &st);
   const int err = errno;
   ::close(fd);
   ::unlink(file.c_str());
-  if (rc != 0) throw std::runtime_error("cannot read " + in_quotes(file.string()) + ": " + std::strerror(err));
+  if (rc != 0) throw std::runtime_error("cannot read " + text::quoted(file) + ": " + std::strerror(err));
   return st.st_mode;
 }
 
@@ -182,9 +181,9 @@ class Packer {
     } catch (const Stopped&) {
       return nullptr;
     } catch (const std::bad_alloc&) {
-      return std::make_exception_ptr(std::runtime_error(in_quotes(name) + ": not enough memory"));
+      return std::make_exception_ptr(std::runtime_error(text::quoted(name) + ": not enough memory"));
     } catch (const std::exception& e) {
-      return std::make_exception_ptr(std::runtime_error(in_quotes(name) + ": " + e.what()));
+      return std::make_exception_ptr(std::runtime_error(text::quoted(name) + ": " + e.what()));
     } catch (...) {
       return std::current_exception();
     }
@@ -429,17 +428,17 @@ void add_entry(zip_t* archive, const std::string& name, const PackedEntry& entry
   // An empty entry is left to libzip, which has nothing to copy.
   SourcePtr source(entry.size == 0 ? zip_source_buffer_create(nullptr, 0, 0, &error.error)
                                    : zip_source_function_create(DeflatedSource::callback, &deflated, &error.error));
-  if (!source) pack_fail("cannot add " + in_quotes(name), &error.error);
+  if (!source) pack_fail("cannot add " + text::quoted(name), &error.error);
   const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
-  if (index < 0) pack_fail("cannot add " + in_quotes(name), zip_get_error(archive));
+  if (index < 0) pack_fail("cannot add " + text::quoted(name), zip_get_error(archive));
   source.release();  // the archive owns it now
   // A source date replaces the time of writing, so equal inputs give equal archives.
   if (const auto date = files::source_date();
       date && zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), *date, 0) != 0)
-    pack_fail("cannot date " + in_quotes(name), zip_get_error(archive));
+    pack_fail("cannot date " + text::quoted(name), zip_get_error(archive));
   if (entry.size == 0 &&
       zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level) != 0)
-    pack_fail("cannot compress " + in_quotes(name), zip_get_error(archive));
+    pack_fail("cannot compress " + text::quoted(name), zip_get_error(archive));
 }
 
 }  // namespace

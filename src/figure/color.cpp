@@ -16,9 +16,7 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::uint32_t to_byte(double v) {
-  return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
+std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 }  // namespace
 
@@ -37,8 +35,15 @@ Color Color::from_hex(std::string_view hex) {
 
 std::uint32_t Color::premultiplied_argb() const {
   const double alpha = std::clamp(a, 0.0, 1.0);
-  return to_byte(alpha) << 24 | to_byte(r * alpha) << 16 | to_byte(g * alpha) << 8 |
-         to_byte(b * alpha);
+  return std::uint32_t{to_byte(alpha)} << 24 | std::uint32_t{to_byte(r * alpha)} << 16 |
+         std::uint32_t{to_byte(g * alpha)} << 8 | std::uint32_t{to_byte(b * alpha)};
+}
+
+void Color::put_rgba(std::uint8_t* px) const {
+  px[0] = to_byte(r);
+  px[1] = to_byte(g);
+  px[2] = to_byte(b);
+  px[3] = to_byte(a);
 }
 
 }  // namespace tarvek::figure

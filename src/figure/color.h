@@ -22,6 +22,10 @@ struct Color {
   // Premultiplied ARGB in one native-endian word, the pixel layout of the
   // raster backend; components rounded to the nearest 8-bit step.
   std::uint32_t premultiplied_argb() const;
+
+  // Straight RGBA bytes into px[0..3], each component clamped to 0..1 and
+  // rounded to the nearest 8-bit step: a pixel of a Raster.
+  void put_rgba(std::uint8_t* px) const;
 };
 
 // The CSS colour keywords the figures use.

@@ -203,11 +203,7 @@ void draw_color_bar(Renderer& r, const Layout& L, const ColorBar& cb) {
   for (int q = 0; q < rows; ++q) {
     const double v = cb.range.hi - (q + 0.5) / rows * cb.range.span();
     const Color c = cb.ramp.at(cb.reversed ? cb.range.hi - (v - cb.range.lo) : v);
-    std::uint8_t* px = &img.rgba[static_cast<std::size_t>(q) * 4];
-    px[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.0, 1.0) * 255));
-    px[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.0, 1.0) * 255));
-    px[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.0, 1.0) * 255));
-    px[3] = static_cast<std::uint8_t>(std::lround(std::clamp(c.a, 0.0, 1.0) * 255));
+    c.put_rgba(&img.rgba[static_cast<std::size_t>(q) * 4]);
   }
   r.image(img, bar, false);
   if (cb.outline_pt > 0) {

@@ -6,7 +6,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "figure/raster.h"
 #include "figure/svg_ids.h"
 #include "files/source_date.h"
+#include "text/ascii_lower.h"
 
 namespace tarvek::figure {
 
@@ -152,13 +152,6 @@ std::vector<OutputFile> write_pgf(const Figure& f, const fs::path& target) {
   return files;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 }  // namespace
 
 const std::vector<ExportFormat>& export_formats() {
@@ -180,7 +173,7 @@ const std::vector<ExportFormat>& export_formats() {
 }
 
 const ExportFormat* find_export_format(std::string_view extension) {
-  const std::string ext = lower(extension);
+  const std::string ext = text::ascii_lower(extension);
   for (const ExportFormat& f : export_formats())
     if (f.extension == ext) return &f;
   return nullptr;

@@ -196,6 +196,248 @@ FittedTitle fit_title(const Title& title, const std::string& family, double pt, 
   return {Measured{cut, measure_text(family, smallest, cut)}, smallest};
 }
 
+void check_limits(const Figure& figure, const ViewLimits& view) {
+  for (const Range& r : {view.x, view.y}) {
+    if (!std::isfinite(r.lo) || !std::isfinite(r.hi) || r.lo == r.hi)
+      throw std::invalid_argument("plot limits must be finite and differ");
+  }
+  if (!(figure.dpi > 0.0)) throw std::invalid_argument("a figure needs a positive dpi");
+}
+
+// Texts measured in the figure's family at a size in points.
+struct Measure {
+  const std::string& family;
+  double pt;  // pixels per point
+  Measured operator()(const std::string& text, double size_pt) const {
+    return Measured{text, measure_text(family, size_pt * pt, text)};
+  }
+};
+
+// The texts around the plot area, measured once, with their offsets from its
+// edges.
+struct AxisTexts {
+  std::vector<Measured> x_labels, y_labels;  // one per visible major tick
+  double x_labels_h = 0.0, y_labels_w = 0.0;
+  double x_off = 0.0, y_off = 0.0;  // tick labels from the plot edge
+  bool has_title = false, has_xlabel = false, has_ylabel = false;
+  Measured title_line, xlabel, ylabel;
+  double title_pad = 0.0;
+  double xlabel_top = 0.0;    // below the bottom edge
+  double ylabel_right = 0.0;  // left of the left edge
+};
+
+AxisTexts measure_axis_texts(const PlotArea& pa, const Layout& L, const Measure& measure) {
+  const double pt = measure.pt;
+  AxisTexts a;
+  const double tick_size = pa.tick_label_size_pt;
+  const int x_dec = pa.x.decimals >= 0 ? pa.x.decimals : fewest_decimals(L.x_major);
+  const int y_dec = pa.y.decimals >= 0 ? pa.y.decimals : fewest_decimals(L.y_major);
+  for (double v : L.x_major) a.x_labels.push_back(measure(tick_text(v, x_dec), tick_size));
+  for (double v : L.y_major) a.y_labels.push_back(measure(tick_text(v, y_dec), tick_size));
+  for (const auto& m : a.x_labels) a.x_labels_h = std::max(a.x_labels_h, m.e.height);
+  for (const auto& m : a.y_labels) a.y_labels_w = std::max(a.y_labels_w, m.e.width);
+
+  const bool out = pa.tick_direction == TickDirection::out;
+  a.x_off = (pa.tick_pad_pt + (out ? pa.x.major.length_pt : 0.0)) * pt;
+  a.y_off = (pa.tick_pad_pt + (out ? pa.y.major.length_pt : 0.0)) * pt;
+
+  a.has_title = !pa.title.text.empty();
+  a.has_xlabel = !pa.x.label.empty();
+  a.has_ylabel = !pa.y.label.empty();
+  // The title's line is kept at its own size whatever its text, so that no
+  // title moves the plot area.
+  a.title_line = measure(" ", pa.title.size_pt);
+  a.xlabel = measure(pa.x.label, pa.x.label_size_pt);
+  a.ylabel = measure(pa.y.label, pa.y.label_size_pt);
+  a.title_pad = pa.title.pad_pt * pt;
+  a.xlabel_top = a.x_off + a.x_labels_h + pa.x.label_pad_pt * pt;
+  a.ylabel_right = a.y_off + a.y_labels_w + pa.y.label_pad_pt * pt;
+  return a;
+}
+
+// The legend's content, measured once; placed relative to its box's corner.
+struct LegendContent {
+  struct Row {
+    std::size_t artist;
+    Measured text;
+    double h;
+  };
+  std::vector<Row> rows;
+  std::optional<Measured> title;
+  double w = 0.0, h = 0.0;  // the box
+  double fs = 0.0, bp = 0.0, bap = 0.0, gap = 0.0;  // font size and pads in pixels
+
+  bool shown() const { return w > 0.0; }
+};
+
+LegendContent measure_legend(const PlotArea& pa, const Measure& measure) {
+  LegendContent c;
+  if (!pa.legend) return c;
+  const double pt = measure.pt;
+  const Legend& lg = *pa.legend;
+  c.fs = lg.font_size_pt * pt;
+  c.bp = lg.border_pad * c.fs;
+  c.bap = lg.border_axes_pad * c.fs;
+  c.gap = lg.entry_spacing * c.fs;
+  for (std::size_t k = 0; k < pa.artists.size(); ++k) {
+    const std::string& label = label_of(pa.artists[k]);
+    if (label.empty()) continue;
+    Measured m = measure(label, lg.font_size_pt);
+    const double marker = marker_diameter_pt(pa.artists[k]) * lg.marker_scale * pt;
+    c.rows.push_back({k, m, std::max(m.e.height, marker)});
+  }
+  if (!lg.title.empty()) c.title = measure(lg.title, lg.title_size_pt);
+  double entries_w = 0.0, content_h = 0.0;
+  for (const LegendContent::Row& r : c.rows) {
+    entries_w = std::max(entries_w, (lg.sample_length + lg.sample_text_pad) * c.fs + r.text.e.width);
+    content_h += r.h;
+  }
+  if (!c.rows.empty()) content_h += c.gap * static_cast<double>(c.rows.size() - 1);
+  if (c.title) {
+    entries_w = std::max(entries_w, c.title->e.width);
+    content_h += c.title->e.height + (c.rows.empty() ? 0.0 : c.gap);
+  }
+  if (!c.rows.empty() || c.title) {
+    c.w = entries_w + 2 * c.bp;
+    c.h = content_h + 2 * c.bp;
+  }
+  return c;
+}
+
+// The plot area: the widest one around which every text and the legend fit
+// inside the figure, on whole pixels.
+Rect place_plot_area(const PlotArea& pa, const ViewLimits& view, const Layout& L, const AxisTexts& a,
+                     const LegendContent& legend, double margin) {
+  const double W = L.width_px, H = L.height_px;
+  // Horizontal: u = left edge l, v = right edge r.
+  std::vector<Span> hs;
+  hs.push_back({{1, 0, 0}, {0, 1, 0}});
+  for (std::size_t k = 0; k < a.x_labels.size(); ++k) {
+    const double f = fraction(view.x, L.x_major[k]);
+    const double w = a.x_labels[k].e.width;
+    hs.push_back({{1 - f, f, -w / 2}, {1 - f, f, w / 2}});
+  }
+  if (!a.y_labels.empty()) hs.push_back({{1, 0, -a.y_off - a.y_labels_w}, {1, 0, -a.y_off}});
+  if (a.has_ylabel) hs.push_back({{1, 0, -a.ylabel_right - a.ylabel.e.height}, {1, 0, -a.ylabel_right}});
+  if (a.has_xlabel) hs.push_back({{0.5, 0.5, -a.xlabel.e.width / 2}, {0.5, 0.5, a.xlabel.e.width / 2}});
+  if (legend.shown()) {
+    const double f = pa.legend->anchor.x;
+    hs.push_back({{1 - f, f, legend.bap}, {1 - f, f, legend.bap + legend.w}});
+  }
+
+  // Vertical: u = top edge t, v = bottom edge b; data fractions count from b.
+  std::vector<Span> vs;
+  vs.push_back({{1, 0, 0}, {0, 1, 0}});
+  if (a.has_title) vs.push_back({{1, 0, -a.title_pad - a.title_line.e.height}, {1, 0, -a.title_pad}});
+  if (!a.x_labels.empty()) vs.push_back({{0, 1, a.x_off}, {0, 1, a.x_off + a.x_labels_h}});
+  if (a.has_xlabel) vs.push_back({{0, 1, a.xlabel_top}, {0, 1, a.xlabel_top + a.xlabel.e.height}});
+  for (std::size_t k = 0; k < a.y_labels.size(); ++k) {
+    const double f = fraction(view.y, L.y_major[k]);
+    const double h = a.y_labels[k].e.height;
+    vs.push_back({{f, 1 - f, -h / 2}, {f, 1 - f, h / 2}});
+  }
+  if (a.has_ylabel) vs.push_back({{0.5, 0.5, -a.ylabel.e.width / 2}, {0.5, 0.5, a.ylabel.e.width / 2}});
+  if (legend.shown()) {
+    const double f = pa.legend->anchor.y;
+    vs.push_back({{f, 1 - f, legend.bap}, {f, 1 - f, legend.bap + legend.h}});
+  }
+
+  double l = 0, r = 0, t = 0, b = 0;
+  if (!fit(hs, W, margin, l, r)) {
+    l = 0.1 * W;
+    r = 0.9 * W;
+  }
+  if (!fit(vs, H, margin, t, b)) {
+    t = 0.1 * H;
+    b = 0.9 * H;
+  }
+  l = std::ceil(l - 1e-6);
+  r = std::max(l + 1.0, std::floor(r + 1e-6));
+  t = std::ceil(t - 1e-6);
+  b = std::max(t + 1.0, std::floor(b + 1e-6));
+  return {l, t, r - l, b - t};
+}
+
+// The tick labels, the axis labels and the title around the placed plot area.
+void place_axis_texts(const PlotArea& pa, const AxisTexts& a, const Measure& measure, double margin,
+                      Layout& L) {
+  const double pt = measure.pt;
+  const double W = L.width_px;
+  const double l = L.plot.x, r = L.plot.right(), t = L.plot.y, b = L.plot.bottom();
+  const double tick_px = pa.tick_label_size_pt * pt;
+  for (std::size_t k = 0; k < a.x_labels.size(); ++k) {
+    const double cx = L.transform.x_to_pixel(L.x_major[k]);
+    const Measured& m = a.x_labels[k];
+    L.texts.push_back(horizontal(TextRole::x_tick_label, m, tick_px, pa.tick_label_color,
+                                 cx - m.e.width / 2, b + a.x_off));
+  }
+  for (std::size_t k = 0; k < a.y_labels.size(); ++k) {
+    const double cy = L.transform.y_to_pixel(L.y_major[k]);
+    const Measured& m = a.y_labels[k];
+    L.texts.push_back(horizontal(TextRole::y_tick_label, m, tick_px, pa.tick_label_color,
+                                 l - a.y_off - m.e.width, cy - m.e.height / 2));
+  }
+  if (a.has_xlabel)
+    L.texts.push_back(horizontal(TextRole::x_label, a.xlabel, pa.x.label_size_pt * pt, pa.label_color,
+                                 (l + r) / 2 - a.xlabel.e.width / 2, b + a.xlabel_top));
+  if (a.has_ylabel)
+    L.texts.push_back(upward(TextRole::y_label, a.ylabel, pa.y.label_size_pt * pt, pa.label_color,
+                             l - a.ylabel_right - a.ylabel.e.height, (t + b) / 2 + a.ylabel.e.width / 2));
+  if (a.has_title) {
+    // Centred over the plot area, within the figure on both sides.
+    const double centre = (l + r) / 2;
+    const double room = 2 * std::min(centre - margin, W - margin - centre);
+    const FittedTitle title = fit_title(pa.title, measure.family, pt, room, a.title_line.e.height);
+    if (!title.text.text.empty())
+      L.texts.push_back(horizontal(TextRole::title, title.text, title.size_px, pa.label_color,
+                                   centre - title.text.e.width / 2, t - a.title_pad - title.text.e.height));
+  }
+}
+
+// The legend's box at its anchor in the plot area, its title and its rows.
+void place_legend(const PlotArea& pa, const LegendContent& c, Layout& L) {
+  const Legend& lg = *pa.legend;
+  const double pt = L.px_per_pt;
+  const double l = L.plot.x, r = L.plot.right(), t = L.plot.y, b = L.plot.bottom();
+  const double ax = l + lg.anchor.x * (r - l);
+  const double ay = b - lg.anchor.y * (b - t);
+  const Rect box{ax + c.bap, ay + c.bap, c.w, c.h};
+  L.legend_box = box;
+  double y = box.y + c.bp;
+  if (c.title) {
+    const double x = lg.align == LegendAlign::left ? box.x + c.bp : box.x + (box.w - c.title->e.width) / 2;
+    L.texts.push_back(horizontal(TextRole::legend_title, *c.title, lg.title_size_pt * pt, pa.label_color, x, y));
+    y += c.title->e.height + c.gap;
+  }
+  for (const LegendContent::Row& row : c.rows) {
+    const Rect sample{box.x + c.bp, y, lg.sample_length * c.fs, row.h};
+    L.legend_rows.push_back({row.artist, sample});
+    L.texts.push_back(horizontal(TextRole::legend_entry, row.text, c.fs, pa.label_color,
+                                 sample.right() + lg.sample_text_pad * c.fs, y + (row.h - row.text.e.height) / 2));
+    y += row.h + c.gap;
+  }
+}
+
+// The colour bar at its fixed figure fractions, with its label and texts.
+void place_color_bar(const ColorBar& cb, const Measure& measure, Layout& L) {
+  const double pt = measure.pt;
+  const double W = L.width_px, H = L.height_px;
+  const Rect bar{cb.area.x * W, H - (cb.area.y + cb.area.h) * H, cb.area.w * W, cb.area.h * H};
+  L.color_bar = bar;
+  if (!cb.label.empty()) {
+    const Measured m = measure(cb.label, cb.label_size_pt);
+    const double cy = bar.bottom() - cb.label_y * bar.h;
+    L.texts.push_back(horizontal(TextRole::bar_label, m, cb.label_size_pt * pt, cb.text_color,
+                                 bar.right() + cb.label_pad_pt * pt, cy - m.e.height / 2));
+  }
+  for (const BarText& bt : cb.texts) {
+    const Measured m = measure(bt.text, cb.text_size_pt);
+    const double base = bar.bottom() - fraction(cb.range, bt.value) * bar.h;
+    L.texts.push_back(horizontal(TextRole::bar_text, m, cb.text_size_pt * pt, cb.text_color, bar.right(),
+                                 base - m.e.baseline));
+  }
+}
+
 }  // namespace
 
 std::string tick_text(double value, int decimals) {
@@ -230,219 +472,28 @@ Layout compute_layout(const Figure& figure, int width_px, int height_px) {
 }
 
 Layout compute_layout(const Figure& figure, int width_px, int height_px, const ViewLimits& view) {
-  for (const Range& r : {view.x, view.y}) {
-    if (!std::isfinite(r.lo) || !std::isfinite(r.hi) || r.lo == r.hi)
-      throw std::invalid_argument("plot limits must be finite and differ");
-  }
-  if (!(figure.dpi > 0.0)) throw std::invalid_argument("a figure needs a positive dpi");
+  check_limits(figure, view);
   const PlotArea& pa = figure.plot;
-  const std::string& family = figure.font_family;
   Layout L;
   L.width_px = width_px;
   L.height_px = height_px;
   L.px_per_pt = figure.dpi / 72.0;
-  const double pt = L.px_per_pt;
-  const double W = width_px, H = height_px;
-
   L.x_major = visible(pa.x.major.positions, view.x);
   L.y_major = visible(pa.y.major.positions, view.y);
   L.x_minor = without(visible(pa.x.minor.positions, view.x), L.x_major, view.x);
   L.y_minor = without(visible(pa.y.minor.positions, view.y), L.y_major, view.y);
 
-  auto measure = [&](const std::string& text, double size_pt) {
-    return Measured{text, measure_text(family, size_pt * pt, text)};
-  };
-
-  // Tick labels.
-  const double tick_size = pa.tick_label_size_pt;
-  const int x_dec = pa.x.decimals >= 0 ? pa.x.decimals : fewest_decimals(L.x_major);
-  const int y_dec = pa.y.decimals >= 0 ? pa.y.decimals : fewest_decimals(L.y_major);
-  std::vector<Measured> x_labels, y_labels;
-  for (double v : L.x_major) x_labels.push_back(measure(tick_text(v, x_dec), tick_size));
-  for (double v : L.y_major) y_labels.push_back(measure(tick_text(v, y_dec), tick_size));
-  double x_labels_h = 0.0, y_labels_w = 0.0;
-  for (const auto& m : x_labels) x_labels_h = std::max(x_labels_h, m.e.height);
-  for (const auto& m : y_labels) y_labels_w = std::max(y_labels_w, m.e.width);
-
-  const bool out = pa.tick_direction == TickDirection::out;
-  const double x_off = (pa.tick_pad_pt + (out ? pa.x.major.length_pt : 0.0)) * pt;
-  const double y_off = (pa.tick_pad_pt + (out ? pa.y.major.length_pt : 0.0)) * pt;
-
-  const bool has_title = !pa.title.text.empty();
-  const bool has_xlabel = !pa.x.label.empty();
-  const bool has_ylabel = !pa.y.label.empty();
-  // The title's line is kept at its own size whatever its text, so that no
-  // title moves the plot area.
-  const Measured title_line = measure(" ", pa.title.size_pt);
-  const Measured xlabel = measure(pa.x.label, pa.x.label_size_pt);
-  const Measured ylabel = measure(pa.y.label, pa.y.label_size_pt);
-  const double title_pad = pa.title.pad_pt * pt;
-  const double xlabel_top = x_off + x_labels_h + pa.x.label_pad_pt * pt;  // below b
-  const double ylabel_right = y_off + y_labels_w + pa.y.label_pad_pt * pt;  // left of l
-
-  // Legend content, measured once; placed relative to its box's corner.
-  struct Row {
-    std::size_t artist;
-    Measured text;
-    double h;
-  };
-  std::vector<Row> rows;
-  std::optional<Measured> legend_title;
-  double legend_w = 0.0, legend_h = 0.0, fs = 0.0, bp = 0.0, bap = 0.0, gap = 0.0;
-  if (pa.legend) {
-    const Legend& lg = *pa.legend;
-    fs = lg.font_size_pt * pt;
-    bp = lg.border_pad * fs;
-    bap = lg.border_axes_pad * fs;
-    gap = lg.entry_spacing * fs;
-    for (std::size_t k = 0; k < pa.artists.size(); ++k) {
-      const std::string& label = label_of(pa.artists[k]);
-      if (label.empty()) continue;
-      Measured m = measure(label, lg.font_size_pt);
-      const double marker = marker_diameter_pt(pa.artists[k]) * lg.marker_scale * pt;
-      rows.push_back({k, m, std::max(m.e.height, marker)});
-    }
-    if (!lg.title.empty()) legend_title = measure(lg.title, lg.title_size_pt);
-    double entries_w = 0.0, content_h = 0.0;
-    for (const Row& r : rows) {
-      entries_w = std::max(entries_w, (lg.sample_length + lg.sample_text_pad) * fs + r.text.e.width);
-      content_h += r.h;
-    }
-    if (!rows.empty()) content_h += gap * static_cast<double>(rows.size() - 1);
-    if (legend_title) {
-      entries_w = std::max(entries_w, legend_title->e.width);
-      content_h += legend_title->e.height + (rows.empty() ? 0.0 : gap);
-    }
-    if (!rows.empty() || legend_title) {
-      legend_w = entries_w + 2 * bp;
-      legend_h = content_h + 2 * bp;
-    }
-  }
-  const bool has_legend = legend_w > 0.0;
-
-  // Horizontal: u = left edge l, v = right edge r.
-  std::vector<Span> hs;
-  hs.push_back({{1, 0, 0}, {0, 1, 0}});
-  for (std::size_t k = 0; k < x_labels.size(); ++k) {
-    const double f = fraction(view.x, L.x_major[k]);
-    const double w = x_labels[k].e.width;
-    hs.push_back({{1 - f, f, -w / 2}, {1 - f, f, w / 2}});
-  }
-  if (!y_labels.empty()) hs.push_back({{1, 0, -y_off - y_labels_w}, {1, 0, -y_off}});
-  if (has_ylabel) hs.push_back({{1, 0, -ylabel_right - ylabel.e.height}, {1, 0, -ylabel_right}});
-  if (has_xlabel) hs.push_back({{0.5, 0.5, -xlabel.e.width / 2}, {0.5, 0.5, xlabel.e.width / 2}});
-  if (has_legend) {
-    const double f = pa.legend->anchor.x;
-    hs.push_back({{1 - f, f, bap}, {1 - f, f, bap + legend_w}});
-  }
-
-  // Vertical: u = top edge t, v = bottom edge b; data fractions count from b.
-  std::vector<Span> vs;
-  vs.push_back({{1, 0, 0}, {0, 1, 0}});
-  if (has_title) vs.push_back({{1, 0, -title_pad - title_line.e.height}, {1, 0, -title_pad}});
-  if (!x_labels.empty()) vs.push_back({{0, 1, x_off}, {0, 1, x_off + x_labels_h}});
-  if (has_xlabel) vs.push_back({{0, 1, xlabel_top}, {0, 1, xlabel_top + xlabel.e.height}});
-  for (std::size_t k = 0; k < y_labels.size(); ++k) {
-    const double f = fraction(view.y, L.y_major[k]);
-    const double h = y_labels[k].e.height;
-    vs.push_back({{f, 1 - f, -h / 2}, {f, 1 - f, h / 2}});
-  }
-  if (has_ylabel) vs.push_back({{0.5, 0.5, -ylabel.e.width / 2}, {0.5, 0.5, ylabel.e.width / 2}});
-  if (has_legend) {
-    const double f = pa.legend->anchor.y;
-    vs.push_back({{f, 1 - f, bap}, {f, 1 - f, bap + legend_h}});
-  }
-
+  const Measure measure{figure.font_family, L.px_per_pt};
+  const AxisTexts axes = measure_axis_texts(pa, L, measure);
+  const LegendContent legend = measure_legend(pa, measure);
   // One pixel of slack absorbs the rounding of the edges to whole pixels.
-  const double margin = figure.layout_pad_pt * pt + 1.0;
-  double l = 0, r = 0, t = 0, b = 0;
-  if (!fit(hs, W, margin, l, r)) {
-    l = 0.1 * W;
-    r = 0.9 * W;
-  }
-  if (!fit(vs, H, margin, t, b)) {
-    t = 0.1 * H;
-    b = 0.9 * H;
-  }
-  l = std::ceil(l - 1e-6);
-  r = std::max(l + 1.0, std::floor(r + 1e-6));
-  t = std::ceil(t - 1e-6);
-  b = std::max(t + 1.0, std::floor(b + 1e-6));
-  L.plot = {l, t, r - l, b - t};
+  const double margin = figure.layout_pad_pt * L.px_per_pt + 1.0;
+  L.plot = place_plot_area(pa, view, L, axes, legend, margin);
   L.transform = DataTransform(view.x, view.y, L.plot);
 
-  // Place the texts.
-  const double tick_px = tick_size * pt;
-  for (std::size_t k = 0; k < x_labels.size(); ++k) {
-    const double cx = L.transform.x_to_pixel(L.x_major[k]);
-    const Measured& m = x_labels[k];
-    L.texts.push_back(horizontal(TextRole::x_tick_label, m, tick_px, pa.tick_label_color,
-                                 cx - m.e.width / 2, b + x_off));
-  }
-  for (std::size_t k = 0; k < y_labels.size(); ++k) {
-    const double cy = L.transform.y_to_pixel(L.y_major[k]);
-    const Measured& m = y_labels[k];
-    L.texts.push_back(horizontal(TextRole::y_tick_label, m, tick_px, pa.tick_label_color,
-                                 l - y_off - m.e.width, cy - m.e.height / 2));
-  }
-  if (has_xlabel)
-    L.texts.push_back(horizontal(TextRole::x_label, xlabel, pa.x.label_size_pt * pt, pa.label_color,
-                                 (l + r) / 2 - xlabel.e.width / 2, b + xlabel_top));
-  if (has_ylabel)
-    L.texts.push_back(upward(TextRole::y_label, ylabel, pa.y.label_size_pt * pt, pa.label_color,
-                             l - ylabel_right - ylabel.e.height, (t + b) / 2 + ylabel.e.width / 2));
-  if (has_title) {
-    // Centred over the plot area, within the figure on both sides.
-    const double centre = (l + r) / 2;
-    const double room = 2 * std::min(centre - margin, W - margin - centre);
-    const FittedTitle title = fit_title(pa.title, family, pt, room, title_line.e.height);
-    if (!title.text.text.empty())
-      L.texts.push_back(horizontal(TextRole::title, title.text, title.size_px, pa.label_color,
-                                   centre - title.text.e.width / 2, t - title_pad - title.text.e.height));
-  }
-
-  if (has_legend) {
-    const Legend& lg = *pa.legend;
-    const double ax = l + lg.anchor.x * (r - l);
-    const double ay = b - lg.anchor.y * (b - t);
-    const Rect box{ax + bap, ay + bap, legend_w, legend_h};
-    L.legend_box = box;
-    double y = box.y + bp;
-    if (legend_title) {
-      const double x = lg.align == LegendAlign::left
-                           ? box.x + bp
-                           : box.x + (box.w - legend_title->e.width) / 2;
-      L.texts.push_back(horizontal(TextRole::legend_title, *legend_title,
-                                   lg.title_size_pt * pt, pa.label_color, x, y));
-      y += legend_title->e.height + gap;
-    }
-    for (const Row& row : rows) {
-      const Rect sample{box.x + bp, y, lg.sample_length * fs, row.h};
-      L.legend_rows.push_back({row.artist, sample});
-      L.texts.push_back(horizontal(TextRole::legend_entry, row.text, fs, pa.label_color,
-                                   sample.right() + lg.sample_text_pad * fs,
-                                   y + (row.h - row.text.e.height) / 2));
-      y += row.h + gap;
-    }
-  }
-
-  if (figure.color_bar) {
-    const ColorBar& cb = *figure.color_bar;
-    const Rect bar{cb.area.x * W, H - (cb.area.y + cb.area.h) * H, cb.area.w * W, cb.area.h * H};
-    L.color_bar = bar;
-    if (!cb.label.empty()) {
-      const Measured m = measure(cb.label, cb.label_size_pt);
-      const double cy = bar.bottom() - cb.label_y * bar.h;
-      L.texts.push_back(horizontal(TextRole::bar_label, m, cb.label_size_pt * pt, cb.text_color,
-                                   bar.right() + cb.label_pad_pt * pt, cy - m.e.height / 2));
-    }
-    for (const BarText& bt : cb.texts) {
-      const Measured m = measure(bt.text, cb.text_size_pt);
-      const double base = bar.bottom() - fraction(cb.range, bt.value) * bar.h;
-      L.texts.push_back(horizontal(TextRole::bar_text, m, cb.text_size_pt * pt, cb.text_color,
-                                   bar.right(), base - m.e.baseline));
-    }
-  }
+  place_axis_texts(pa, axes, measure, margin, L);
+  if (legend.shown()) place_legend(pa, legend, L);
+  if (figure.color_bar) place_color_bar(*figure.color_bar, measure, L);
   return L;
 }
 

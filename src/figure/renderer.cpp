@@ -73,11 +73,7 @@ Raster field_image(const std::vector<int>& cols, const std::vector<int>& rows,
     const double* column = values + static_cast<std::size_t>(cols[m]) * ny;
     for (std::size_t q = 0; q < rows.size(); ++q) {
       const Color c = f.ramp->at(column[rows[q]]);
-      std::uint8_t* px = &img.rgba[(q * cols.size() + m) * 4];
-      px[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.0, 1.0) * 255));
-      px[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.0, 1.0) * 255));
-      px[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.0, 1.0) * 255));
-      px[3] = static_cast<std::uint8_t>(std::lround(std::clamp(c.a, 0.0, 1.0) * 255));
+      c.put_rgba(&img.rgba[(q * cols.size() + m) * 4]);
     }
   }
   return img;

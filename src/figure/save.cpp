@@ -8,6 +8,7 @@
 #include "figure/export_formats.h"
 #include "files/atomic_file.h"
 #include "files/atomic_file_set.h"
+#include "text/quoted.h"
 
 namespace tarvek::figure {
 
@@ -15,10 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
-
 [[noreturn]] void fail(const fs::path& target, const std::string& reason) {
-  throw SaveError("Cannot save the figure to " + quoted(target) + ": " + reason);
+  throw SaveError("Cannot save the figure to " + text::quoted(target) + ": " + reason);
 }
 
 // Every file complete under its temporary name before any is renamed. The

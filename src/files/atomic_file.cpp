@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace tarvek::files {
 
 namespace {
@@ -26,9 +28,7 @@ constexpr int max_attempts = 100;
 std::string name_part(const fs::path& target) {
   std::string name = target.filename().string();
   if (name.size() <= max_name_part) return name;
-  std::size_t end = max_name_part;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  name.resize(end);
+  name.resize(text::character_start(name, max_name_part));
   return name;
 }
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/run_control.h"
 #include "app/widgets.h"
 #include "commands/export.h"
 #include "export/default_names.h"
 #include "plots/figure_view.h"
 #include "run_program.h"
+#include "shell/run_control.h"
 #include "support/gui_fixture.h"
 #include "support/source_date_env.h"
 #include "support/zip_entries.h"
@@ -70,7 +70,7 @@ class BatchAndWindow : public testing::GuiFixture {
 
   // The analysis pressed in the window and saved with its Save commands.
   void save_in_window(const Analysis& a) {
-    app::toggle_view(app(), a.view);  // before the first run: only the style
+    shell::toggle_view(app(), a.view);  // before the first run: only the style
     set_entry(w::Positives_entry, a.p);
     set_entry(w::Negatives_entry, a.q);
     tk().set_var(w::iv_slider, std::to_string(a.n));
@@ -94,7 +94,7 @@ class BatchAndWindow : public testing::GuiFixture {
     commands::save_plot(app(), FigureId::plot_f1h1);
     // The vector formats through "Save as...", under the default names.
     for (const char* ext : vector_formats) {
-      const app::AnalysisState& st = app().state;
+      const analysis::AnalysisState& st = app().state;
       for (const auto& [figure, name] :
            {std::pair{FigureId::roc_curve, exporting::roc_curve_name(*st.p, *st.q)},
             std::pair{FigureId::plot_f1h1, exporting::plot_f1h1_name(*st.f1, *st.h1)}}) {

@@ -2,14 +2,14 @@
 
 #include <tk.h>
 
-#include "app/startup.h"
 #include "app/widgets.h"
+#include "shell/startup.h"
 
 namespace tarvek::testing {
 
 void GuiFixture::SetUp() {
-  interp_ = app::make_interpreter();
-  app_ = app::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
+  interp_ = shell::make_interpreter();
+  app_ = shell::build_main_window(*interp_, platform(), kit_style(), dialogs, launcher);
   settle();
 }
 
@@ -36,7 +36,7 @@ void GuiFixture::press_plot() {
 
 std::string GuiFixture::shown_rgba(int index) {
   Tk_PhotoHandle photo =
-      Tk_FindPhoto(interp_->raw(), app_->figure_views.at(static_cast<std::size_t>(index)).photo.c_str());
+      Tk_FindPhoto(interp_->raw(), app_->figure_page(index).photo.c_str());
   if (photo == nullptr) return {};
   Tk_PhotoImageBlock block;
   Tk_PhotoGetImage(photo, &block);

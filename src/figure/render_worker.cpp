@@ -1,0 +1,76 @@
+#include "figure/render_worker.h"
+
+#include <system_error>
+#include <utility>
+
+#include "figure/raster.h"
+
+namespace tarvek::figure {
+
+RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout) {
+  RenderedFigure out;
+  figure::render_argb32(figure, layout, [&out](std::uint32_t* pixels, int width, int height, int stride_px) {
+    out.pixels.assign(pixels, pixels + static_cast<std::size_t>(stride_px) * static_cast<std::size_t>(height));
+    out.width = width;
+    out.height = height;
+    out.stride_px = stride_px;
+  });
+  return out;
+}
+
+RenderWorker::RenderWorker(FigureDrawer draw) : draw_(std::move(draw)) {
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process or memory limit): every job is drawn
+    // on the calling thread, slower but the same.
+  }
+}
+
+RenderWorker::~RenderWorker() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+RenderedFigure RenderWorker::draw_here(const figure::Figure& figure, const figure::Layout& layout) const {
+  return draw_(figure, layout);
+}
+
+std::future<RenderedFigure> RenderWorker::render(std::shared_ptr<const figure::Figure> figure,
+                                                 figure::Layout layout) {
+  std::packaged_task<RenderedFigure()> job(
+      [this, figure = std::move(figure), layout = std::move(layout)] { return draw_(*figure, layout); });
+  std::future<RenderedFigure> result = job.get_future();
+  if (!threaded()) {
+    job();  // an exception is stored in the future as on the thread
+    return result;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return result;
+}
+
+void RenderWorker::run() {
+  for (;;) {
+    std::packaged_task<RenderedFigure()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      // Jobs still queued at the end are dropped: their futures report a broken promise.
+      if (stop_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();  // an exception is stored in the job's future
+  }
+}
+
+}  // namespace tarvek::figure

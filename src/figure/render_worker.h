@@ -1,0 +1,65 @@
+// Render worker: one thread of its own that draws a figure into pixels while
+// the GUI thread draws the other, so the two figures of a run cost about one.
+// Used by the window's figure stage; it never calls Tk.
+// Guarantees: jobs run one at a time, in order; a failed job's exception
+// reaches whoever waits for its result; when its thread cannot be started,
+// every job is drawn on the calling thread instead, with the same pixels;
+// the thread ends with the worker.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "figure/figure.h"
+#include "figure/layout.h"
+
+namespace tarvek::figure {
+
+// A figure drawn in cairo's own pixel format (premultiplied native-endian ARGB32).
+struct RenderedFigure {
+  std::vector<std::uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int stride_px = 0;
+};
+
+// Draws a figure into pixels on the calling thread.
+RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout);
+
+// How the worker turns a figure into pixels: render_figure, or in tests one that fails.
+using FigureDrawer = std::function<RenderedFigure(const figure::Figure&, const figure::Layout&)>;
+
+class RenderWorker {
+ public:
+  explicit RenderWorker(FigureDrawer draw = render_figure);
+  ~RenderWorker();
+  RenderWorker(const RenderWorker&) = delete;
+  RenderWorker& operator=(const RenderWorker&) = delete;
+
+  // Draws `figure` with `layout` on the worker's thread (on the calling one
+  // when there is none); the figure is held until the job is done.
+  std::future<RenderedFigure> render(std::shared_ptr<const figure::Figure> figure, figure::Layout layout);
+  // Draws on the calling thread with the worker's drawer.
+  RenderedFigure draw_here(const figure::Figure& figure, const figure::Layout& layout) const;
+  // Whether jobs run on a thread of their own.
+  bool threaded() const { return thread_.joinable(); }
+
+ private:
+  void run();
+
+  const FigureDrawer draw_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<RenderedFigure()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace tarvek::figure

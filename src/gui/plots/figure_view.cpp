@@ -1,0 +1,225 @@
+#include "plots/figure_view.h"
+
+#include <charconv>
+#include <future>
+#include <stdexcept>
+#include <utility>
+
+#include "app/app.h"
+#include "app/widgets.h"
+#include "figure/raster.h"
+#include "plots/figure_toolbar.h"
+#include "plots/zoom_drag.h"
+#include "tk/photo.h"
+
+namespace tarvek::plots {
+namespace {
+
+// The figure is drawn 6 inches high at 100 dpi, as wide as the page.
+constexpr int canvas_height = 600;
+
+int to_int(const std::string& text) {
+  int v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+void set_readout(app::App& app, app::FigurePage& v, const std::string& text) {
+  app.tk.call({v.readout_label, "configure", "-text", text});
+}
+
+// A burst of <Configure> events schedules one render, once Tk is idle.
+void schedule_render(app::App& app, int index) {
+  app::FigurePage& v = app.figure_page(index);
+  if (v.render_pending || !v.figure) return;
+  v.render_pending = true;
+  app.tk.call({"after", "idle", "tarvek_render_figure" + std::to_string(index + 1)});
+}
+
+void build_canvas(app::App& app, app::FigurePage& v) {
+  const std::string n = std::to_string(v.index + 1);
+  app.tk.call({"image", "create", "photo", v.photo});
+  app.tk.call({"image", "create", "photo", v.spare_photo});
+  app.tk.call({"canvas", v.canvas, "-height", std::to_string(canvas_height), "-highlightthickness", "0",
+               "-borderwidth", "0", "-background", "white"});
+  app.tk.call({v.canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", v.photo, "-tags", "figure"});
+  app.tk.call({"pack", v.canvas, "-side", "top", "-fill", "x"});
+
+  const int index = v.index;
+  app.command("tarvek_render_figure" + n, [&app, index](const tk::Args&) {
+    app::FigurePage& fv = app.figure_page(index);
+    fv.render_pending = false;
+    if (!fv.figure) return;
+    const auto [w, h] = canvas_size(app, index);
+    if (w != fv.layout.width_px || h != fv.layout.height_px) render_view(app, index);
+  });
+  const std::string configure = app.command(
+      "tarvek_configure_figure" + n, [&app, index](const tk::Args&) { schedule_render(app, index); });
+  app.tk.call({"bind", v.canvas, "<Configure>", configure});
+
+  const std::string motion = app.command(
+      "tarvek_motion_figure" + n,
+      [&app, index](const tk::Args& a) {
+        app::FigurePage& fv = app.figure_page(index);
+        const double x = to_int(a[0]), y = to_int(a[1]);
+        set_readout(app, fv, readout_at(app, index, x, y));
+        drag_to(app, index, x, y);
+      },
+      2, 2);
+  app.tk.call({"bind", v.canvas, "<Motion>", motion + " %x %y"});
+  app.tk.call({"bind", v.canvas, "<B1-Motion>", motion + " %x %y"});
+  const std::string leave = app.command("tarvek_leave_figure" + n, [&app, index](const tk::Args&) {
+    set_readout(app, app.figure_page(index), "");
+  });
+  app.tk.call({"bind", v.canvas, "<Leave>", leave});
+  bind_zoom_drag(app, index);
+}
+
+}  // namespace
+
+void prepare_pages(app::App& app) {
+  const char* pages[] = {app::w::graph1, app::w::graph2};
+  for (int i = 0; i < 2; ++i) {
+    app::FigurePage& v = app.figure_page(i);
+    if (v.built) continue;
+    v.index = i;
+    v.page = pages[i];
+    v.canvas = v.page + ".canvas";
+    v.toolbar = v.page + ".toolbar";
+    v.readout_label = v.toolbar + ".readout";
+    v.photo = "tarvek_figure" + std::to_string(i + 1);
+    v.spare_photo = v.photo + "_spare";
+    // The start picture is only unmapped: destroying the window under the
+    // pointer would drop the keys typed while the run is busy.
+    app.tk.call({"pack", "forget", i == 0 ? app::w::graph1_picture : app::w::graph2_picture});
+    app.tk.call({v.page, "configure", "-background", "white"});
+    build_canvas(app, v);
+    build_toolbar(app, i);
+    v.built = true;
+    update_toolbar(app, i);
+  }
+}
+
+std::pair<int, int> canvas_size(app::App& app, int index) {
+  app::FigurePage& v = app.figure_page(index);
+  int w = to_int(app.tk.call({"winfo", "width", v.canvas}));
+  int h = to_int(app.tk.call({"winfo", "height", v.canvas}));
+  if (w <= 1 || h <= 1) {
+    // Not laid out yet (a page never shown): let Tk finish its geometry.
+    app.tk.run_idle_tasks();
+    w = to_int(app.tk.call({"winfo", "width", v.canvas}));
+    h = to_int(app.tk.call({"winfo", "height", v.canvas}));
+  }
+  if (w <= 1 || h <= 1) {
+    // A page never shown has the other page's size: both fill the same pane.
+    const app::FigurePage& other = app.figure_page(1 - index);
+    const int ow = to_int(app.tk.call({"winfo", "width", other.canvas}));
+    const int oh = to_int(app.tk.call({"winfo", "height", other.canvas}));
+    if (ow > 1 && oh > 1) return {ow, oh};
+  }
+  if (w <= 1) w = to_int(app.tk.call({"winfo", "reqwidth", v.canvas}));
+  if (h <= 1) h = canvas_height;
+  return {w, h};
+}
+
+namespace {
+
+// Puts a drawn figure into the photo image `photo`.
+void put_image(app::App& app, const std::string& photo, const figure::Figure& f, figure::RenderedFigure& image) {
+  if (f.background.a == 1.0) {
+    // Opaque: cairo's own pixels go to the photo image as they are.
+    tk::put_argb32(app.tk, photo, image.pixels.data(), image.width, image.height, image.stride_px);
+  } else {
+    const figure::Raster rgba =
+        figure::detail::from_argb32(image.pixels.data(), image.width, image.height, image.stride_px);
+    tk::put_rgba(app.tk, photo, rgba.rgba.data(), rgba.width, rgba.height);
+  }
+}
+
+figure::Layout home_layout(app::App& app, int index, const figure::Figure& f) {
+  const auto [w, h] = canvas_size(app, index);
+  return figure::compute_layout(f, w, h, {f.plot.x.limits, f.plot.y.limits});
+}
+
+}  // namespace
+
+void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
+                std::shared_ptr<const figure::Figure> fig2) {
+  app::FigurePage& v1 = app.figure_page(0);
+  app::FigurePage& v2 = app.figure_page(1);
+  v1.drawn.reset();
+  v2.drawn.reset();
+  const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
+  // A worker whose thread could not start is made anew at each run, so a
+  // passing shortage of threads does not keep figure 2 off the second core.
+  if (!app.render_worker || !app.render_worker->threaded()) app.render_worker = std::make_unique<figure::RenderWorker>();
+  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2);
+  figure::RenderedFigure first = app.render_worker->draw_here(*fig1, layout1);
+  put_image(app, v1.spare_photo, *fig1, first);
+  figure::RenderedFigure image2 = second.get();  // a drawing failure on the worker is thrown here
+  put_image(app, v2.spare_photo, *fig2, image2);
+  v1.drawn = std::move(fig1);
+  v1.drawn_layout = layout1;
+  v2.drawn = std::move(fig2);
+  v2.drawn_layout = layout2;
+}
+
+void show_spare(app::App& app, int index) {
+  app::FigurePage& v = app.figure_page(index);
+  if (!v.drawn) throw std::logic_error("no figure drawn for the page");
+  set_zoom_mode(app, index, false);  // also drops a drag under way
+  v.figure = std::move(v.drawn);
+  v.layout = v.drawn_layout;
+  v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
+  v.readout.reset();
+  std::swap(v.photo, v.spare_photo);
+  app.tk.call({v.canvas, "itemconfigure", "figure", "-image", v.photo});
+  ++v.render_count;
+  set_readout(app, v, "");
+  update_toolbar(app, index);
+  // The page may have been laid out anew meanwhile; the image follows it.
+  schedule_render(app, index);
+}
+
+void render_view(app::App& app, int index) {
+  app::FigurePage& v = app.figure_page(index);
+  if (!v.figure || v.rendering) return;
+  // Measuring may run Tk's idle tasks, and with them a render scheduled by
+  // the canvas's first <Configure>: that one must not draw a second time.
+  v.rendering = true;
+  const auto [w, h] = canvas_size(app, index);
+  v.rendering = false;
+  v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
+  if (v.figure->background.a == 1.0) {
+    // Opaque: cairo's own pixels go to the photo image as they are, without a copy.
+    figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
+      tk::put_argb32(app.tk, v.photo, pixels, pw, ph, stride);
+    });
+  } else {
+    const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
+    tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+  }
+  ++v.render_count;
+}
+
+figure::Figure figure_as_shown(const app::App& app, int index) {
+  const app::FigurePage& v = app.figure_page(index);
+  figure::Figure f = *v.figure;
+  if (v.layout.width_px > 0) {
+    f.width_in = v.layout.width_px / f.dpi;
+    f.height_in = v.layout.height_px / f.dpi;
+  }
+  const figure::ViewLimits& view = v.views->current();
+  f.plot.x.limits = view.x;
+  f.plot.y.limits = view.y;
+  return f;
+}
+
+std::string readout_at(app::App& app, int index, double x, double y) {
+  const app::FigurePage& v = app.figure_page(index);
+  if (!v.figure || !v.readout || !v.layout.transform.contains_pixel({x, y})) return {};
+  const figure::Point data = v.layout.transform.to_data({x, y});
+  return analysis::readout_text(*v.readout, app.state.act_view_style, data);
+}
+
+}  // namespace tarvek::plots

@@ -1,0 +1,12 @@
+#include "text/ascii_lower.h"
+
+namespace tarvek::text {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace tarvek::text

@@ -1,0 +1,126 @@
+// The render worker on its own: its pixels are those drawn on the calling
+// thread, a failed job reaches its waiter and the next job still runs, and
+// without a thread of its own every job is drawn on the calling thread.
+#include "figure/render_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "figure/layout.h"
+#include "analysis/roc_figures.h"
+#include "analysis/run_results.h"
+#include "support/no_new_threads.h"
+
+namespace tarvek::figure {
+namespace {
+
+struct Drawn {
+  std::shared_ptr<const figure::Figure> figure;
+  figure::Layout layout;
+};
+
+// Figure 1 with a data curve and figure 2 of one run, at a page's size.
+std::vector<Drawn> run_figures() {
+  analysis::RocFigureInputs in;
+  in.results = analysis::testing::computed_run(60);
+  in.n = 60;
+  in.f1 = 0.3;
+  in.h1 = 0.8;
+  in.title = "Worker";
+  in.view_style = "earth";
+  analysis::RocFigures f = analysis::roc_figures(in, engine::UserRocData::points({0.1, 0.4, 0.7}, {0.5, 0.8, 0.9}));
+  std::vector<Drawn> out;
+  for (figure::Figure* fig : {&f.fig1, &f.fig2}) {
+    auto shared = std::make_shared<const figure::Figure>(std::move(*fig));
+    out.push_back({shared, figure::compute_layout(*shared, 695, 600, {{0, 1}, {0, 1}})});
+  }
+  return out;
+}
+
+void expect_same_pixels(const RenderedFigure& a, const RenderedFigure& b) {
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.stride_px, b.stride_px);
+  EXPECT_TRUE(a.pixels == b.pixels) << "the pixels differ";
+}
+
+TEST(RenderWorker, ItsPixelsAreThoseDrawnOnTheCallingThread) {
+  RenderWorker worker;
+  ASSERT_TRUE(worker.threaded());
+  for (const Drawn& d : run_figures()) {
+    // Drawn meanwhile on both threads at once, as a run does.
+    std::future<RenderedFigure> there = worker.render(d.figure, d.layout);
+    const RenderedFigure here = render_figure(*d.figure, d.layout);
+    expect_same_pixels(there.get(), here);
+  }
+}
+
+TEST(RenderWorker, JobsRunInOrderOnTheWorkersThread) {
+  std::vector<int> order;
+  std::atomic<bool> elsewhere{true};
+  const std::thread::id caller = std::this_thread::get_id();
+  RenderWorker worker([&](const figure::Figure& f, const figure::Layout&) {
+    order.push_back(static_cast<int>(f.width_in));
+    if (std::this_thread::get_id() == caller) elsewhere = false;
+    return RenderedFigure{};
+  });
+  std::vector<std::future<RenderedFigure>> results;
+  for (int k = 1; k <= 20; ++k) {
+    auto f = std::make_shared<figure::Figure>();
+    f->width_in = k;
+    results.push_back(worker.render(f, {}));
+  }
+  for (auto& r : results) r.get();
+  std::vector<int> expected;
+  for (int k = 1; k <= 20; ++k) expected.push_back(k);
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(elsewhere);
+}
+
+TEST(RenderWorker, AFailedJobReachesItsWaiterAndTheNextJobRuns) {
+  int calls = 0;
+  RenderWorker worker([&](const figure::Figure& f, const figure::Layout& l) {
+    if (++calls == 1) throw std::runtime_error("out of ink");
+    return render_figure(f, l);
+  });
+  const std::vector<Drawn> figures = run_figures();
+  std::future<RenderedFigure> failed = worker.render(figures[1].figure, figures[1].layout);
+  std::future<RenderedFigure> next = worker.render(figures[1].figure, figures[1].layout);
+  EXPECT_THROW(
+      try { failed.get(); } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "out of ink");
+        throw;
+      },
+      std::runtime_error);
+  expect_same_pixels(next.get(), render_figure(*figures[1].figure, figures[1].layout));
+}
+
+TEST(RenderWorker, WithoutAThreadEveryJobIsDrawnOnTheCallingThread) {
+  const std::vector<Drawn> figures = run_figures();
+  std::vector<RenderedFigure> expected;
+  for (const Drawn& d : figures) expected.push_back(render_figure(*d.figure, d.layout));
+
+  const std::thread::id caller = std::this_thread::get_id();
+  bool all_here = true;
+  std::vector<RenderedFigure> got;
+  {
+    tarvek::testing::NoNewThreads no_threads;
+    if (!no_threads.active()) GTEST_SKIP() << "the default thread attributes cannot be changed here";
+    RenderWorker worker([&](const figure::Figure& f, const figure::Layout& l) {
+      all_here = all_here && std::this_thread::get_id() == caller;
+      return render_figure(f, l);
+    });
+    EXPECT_FALSE(worker.threaded());
+    for (const Drawn& d : figures) got.push_back(worker.render(d.figure, d.layout).get());
+  }
+  EXPECT_TRUE(all_here);
+  for (std::size_t k = 0; k < figures.size(); ++k) expect_same_pixels(got[k], expected[k]);
+}
+
+}  // namespace
+}  // namespace tarvek::figure

@@ -1,0 +1,237 @@
+#include "analysis/user_roc_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/no_new_threads.h"
+
+namespace tarvek::analysis {
+namespace {
+
+namespace fs = std::filesystem;
+using Points = std::vector<std::pair<double, double>>;
+const double nan = NAN;
+
+std::string fixture(const std::string& name) { return std::string(TARVEK_TEST_DATA_DIR) + "/" + name; }
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+engine::UserRocData table(const Points& points) {
+  std::vector<double> x, y;
+  for (auto [a, b] : points) {
+    x.push_back(a);
+    y.push_back(b);
+  }
+  return engine::UserRocData::points(x, y);
+}
+
+struct FileCase {
+  const char* file;
+  const char* message;  // nullptr: read as the points below
+  Points points;
+};
+
+TEST(ReadUserRocData, Fixtures) {
+  const FileCase cases[] = {
+      {"no_header.csv", nullptr, {{0, 0}, {0.2, 0.6}, {0.5, 0.9}}},
+      {"fpr_tpr_header.csv", nullptr, {{0.1, 0.4}, {0.3, 0.8}}},
+      {"blank_first_byte.csv", nullptr, {{0.3, 0.4}}},
+      {"plus_first_byte.csv", nullptr, {{0.3, 0.4}}},
+      {"empty_first_line.csv", nullptr, {{0.3, 0.4}}},
+      // A UTF-8 byte-order mark is skipped; the byte after it decides the header.
+      {"byte_order_mark.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"byte_order_mark_header.csv", nullptr, {{0.1, 0.2}}},
+      {"byte_order_mark_then_blank_line.csv", nullptr, {{0.3, 0.4}}},
+      {"byte_order_mark_only.csv", roc_dimensions_message, {}},
+      {"mixed_separators.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, {0.7, 0.8}}},
+      {"crlf.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"cr_only.csv", nullptr, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"missing_cells.csv", nullptr, {{0.1, 0.2}, {0.3, nan}, {0.5, nan}}},
+      {"header_only.csv", nullptr, {}},
+      {"signs_and_exponents.csv", nullptr, {{-0.5, 0.1}, {0.25, INFINITY}}},
+      {"names_with_blanks.csv", roc_dimensions_message, {}},
+      {"trailing_comma.csv", roc_dimensions_message, {}},
+      {"decimal_commas.csv", roc_dimensions_message, {}},
+      {"three_columns.csv", roc_dimensions_message, {}},
+      {"one_column.csv", roc_dimensions_message, {}},
+      {"empty.csv", roc_dimensions_message, {}},
+      {"blank_lines_only.csv", roc_dimensions_message, {}},
+      {"later_longer_line.csv", roc_format_message, {}},
+      {"latin1.csv", roc_format_message, {}},
+      {"picture.png", roc_format_message, {}},
+      {"word_in_cell.csv", roc_format_message, {}},
+      {"header_starting_with_digit.csv", roc_format_message, {}},
+      {"no_such_file.csv", roc_path_message, {}},
+      {"", roc_path_message, {}},  // the data folder itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto got = read_user_roc_data(fixture(c.file));
+    if (c.message) {
+      EXPECT_EQ(got.message, c.message);
+      EXPECT_EQ(got.data.state, engine::UserRocData::State::failed);
+    } else {
+      EXPECT_EQ(got.message, "");
+      EXPECT_EQ(got.data, table(c.points));
+    }
+  }
+}
+
+// Any split of the bytes into pieces reads like the whole file, so a line
+// end, a CR LF pair or a multi-byte character may fall across a read.
+TEST(ReadUserRocData, PiecesReadLikeTheWholeFile) {
+  for (const auto& entry : fs::directory_iterator(TARVEK_TEST_DATA_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = bytes_of(entry.path());
+    const auto whole = read_user_roc_data(entry.path());
+    for (std::size_t piece : {1u, 2u, 3u, 7u}) {
+      UserRocParser parser;
+      for (std::size_t i = 0; i < bytes.size(); i += piece)
+        parser.feed(std::string_view(bytes).substr(i, piece));
+      const auto got = parser.finish();
+      EXPECT_EQ(got.message, whole.message) << piece;
+      EXPECT_EQ(got.data, whole.data) << piece;
+    }
+  }
+}
+
+// A stream (standard input of the command-line program) reads exactly like
+// the file it holds, a file larger than one read included.
+TEST(ReadUserRocData, StreamReadsLikeTheFile) {
+  for (const auto& entry : fs::directory_iterator(TARVEK_TEST_DATA_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    const auto from_file = read_user_roc_data(entry.path());
+    std::istringstream in(bytes_of(entry.path()));
+    const auto from_stream = read_user_roc_data(in);
+    EXPECT_EQ(from_stream.message, from_file.message);
+    EXPECT_EQ(from_stream.data, from_file.data);
+  }
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "0." + std::to_string(i % 10) + ",0.5\n";
+  std::istringstream in(big);
+  const auto got = read_user_roc_data(in);
+  ASSERT_TRUE(got.data.has_points());
+  EXPECT_EQ(got.data.x.size(), 40000u);
+}
+
+// Read whole and split in two halves on two threads, at any place, every
+// fixture reads as it does in one piece.
+TEST(ReadUserRocData, HalvesOnTwoThreadsReadLikeOnePiece) {
+  for (const auto& entry : fs::directory_iterator(TARVEK_TEST_DATA_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = bytes_of(entry.path());
+    const auto whole = read_user_roc_data(entry.path());
+    for (std::size_t split_from : {std::size_t{1}, bytes.size() / 3 + 1}) {
+      const auto got = UserRocParser::read_all(bytes, split_from);
+      EXPECT_EQ(got.message, whole.message) << split_from;
+      EXPECT_EQ(got.data, whole.data) << split_from;
+    }
+  }
+  // A fault in the second half fails the whole file; so does a third column there.
+  struct Case {
+    const char* proves;
+    std::string tail;
+    const char* message;
+  };
+  std::string head = "x,y\r\n\n";
+  for (int i = 0; i < 1000; ++i) head += "0." + std::to_string(i) + " ; 0.5\r\n";
+  const Case cases[] = {
+      {"clean", "0.25,0.75\n1,1", ""},
+      {"a word", "0.25,abc\n", roc_format_message},
+      {"three fields", "0.1,0.2,0.3\n", roc_format_message},
+      {"not UTF-8", "0.1,\xff\n", roc_format_message},
+      {"a missing cell", ",0.2\r0.3\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proves);
+    const std::string bytes = head + c.tail;
+    UserRocParser parser;
+    parser.feed(bytes);
+    const auto one = parser.finish();
+    const auto halves = UserRocParser::read_all(bytes, 1);
+    EXPECT_EQ(halves.message, c.message);
+    EXPECT_EQ(halves.message, one.message);
+    EXPECT_EQ(halves.data, one.data);
+    // Without a thread to be had, the calling thread reads both halves.
+    testing::NoNewThreads no_threads;
+    if (!no_threads.active()) continue;
+    const auto alone = UserRocParser::read_all(bytes, 1);
+    EXPECT_EQ(alone.message, one.message);
+    EXPECT_EQ(alone.data, one.data);
+  }
+}
+
+TEST(ReadUserRocData, StreamThatFailsToReadFailsLikeAMissingFile) {
+  std::istringstream in("0.1,0.2\n");
+  in.setstate(std::ios::badbit);
+  EXPECT_EQ(read_user_roc_data(in).message, roc_path_message);
+}
+
+TEST(ReadUserRocData, NonUtf8AnywhereFailsEvenWhenTheDimensionsAreWrong) {
+  UserRocParser parser;
+  parser.feed("0.1,0.2,0.3\n0.4,0.5,0.6\n\xed\xa0\x80\n");  // an encoded surrogate
+  EXPECT_EQ(parser.finish().message, roc_format_message);
+}
+
+TEST(ReadUserRocData, UnicodeBlanksSeparateAndTrim) {
+  UserRocParser parser;
+  parser.feed("x\u3000y\n\u00a00.1\u20030.2\u2029\n");
+  const auto got = parser.finish();
+  EXPECT_EQ(got.data, table({{0.1, 0.2}}));
+}
+
+TEST(ReadUserRocData, SpecialFilesFailLikeAMissingFile) {
+  const fs::path dir = fs::temp_directory_path() / ("tarvek_inputs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path fifo = dir / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A pipe without a writer must neither block the press nor be read.
+  EXPECT_EQ(read_user_roc_data(fifo).message, roc_path_message);
+  EXPECT_EQ(read_user_roc_data("/dev/zero").message, roc_path_message);
+  EXPECT_EQ(read_user_roc_data(dir.string() + "/").message, roc_path_message);
+  EXPECT_EQ(read_user_roc_data(std::string("a\0b", 3)).message, roc_path_message);
+  fs::remove_all(dir);
+}
+
+TEST(ReadUserRocData, UnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  const fs::path path = fs::temp_directory_path() / ("tarvek_locked_" + std::to_string(::getpid()));
+  std::ofstream(path) << "0.1,0.2\n";
+  fs::permissions(path, fs::perms::none);
+  EXPECT_EQ(read_user_roc_data(path).message, roc_path_message);
+  fs::remove(path);
+}
+
+TEST(ReadUserRocData, LargeFileKeepsEveryRowInOrder) {
+  const fs::path path = fs::temp_directory_path() / ("tarvek_large_" + std::to_string(::getpid()));
+  const int rows = 300'000;  // crosses many read buffers, and is read in two halves
+  static_assert(300'000 * 18 > UserRocParser::split_from_bytes);
+  {
+    std::ofstream out(path);
+    out << "FPR,TPR\r\n";
+    for (int i = 0; i < rows; ++i) out << i << "e-6," << (rows - i) << "e-6\r\n";
+  }
+  const auto got = read_user_roc_data(path);
+  fs::remove(path);
+  ASSERT_EQ(got.message, "");
+  ASSERT_EQ(got.data.x.size(), static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; i += 9973) {
+    EXPECT_EQ(got.data.x[i], std::stod(std::to_string(i) + "e-6"));
+    EXPECT_EQ(got.data.y[i], std::stod(std::to_string(rows - i) + "e-6"));
+  }
+}
+
+}  // namespace
+}  // namespace tarvek::analysis
