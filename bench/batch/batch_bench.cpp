@@ -11,9 +11,6 @@
 // load counts: compare runs made at the same load.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,13 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_analysis.h"
+#include "batch/batch_process.h"
 #include "batch/memory_reuse.h"
 #include "batch/work_pool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,24 +34,8 @@ fs::path bench_folder(const std::string& name) {
   return fs::temp_directory_path() / ("tarvek-bench-" + std::to_string(::getpid()) + "-" + name);
 }
 
-// Runs tarvek-batch with `args`, its output streams discarded; its status.
-int run_batch(std::vector<std::string> args) {
-  args.insert(args.begin(), TARVEK_BATCH_PATH);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+// Runs tarvek-batch with `args`; its status.
+int run_batch(std::vector<std::string> args) { return tarvek::bench::run_batch_process(std::move(args)).status; }
 
 void BM_batch_process_n1000_tables_and_pngs(benchmark::State& state) {
   const fs::path out = bench_folder("n1000");

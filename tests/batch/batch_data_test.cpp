@@ -12,31 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_main.h"
+#include "batch_in_process.h"
 #include "support/temp_folder.h"
 
 namespace tarvek::batch {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BatchRun {
-  int status = -1;
-  std::string out, err;
-};
-
-BatchRun batch(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), "tarvek-batch");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  BatchRun r;
-  r.status = batch_main(static_cast<int>(argv.size()), argv.data(), {in, out, err, false});
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
 
 // The text of a JSON member's value on its line: "0.5" for "  \"AUC\": 0.5,".
 std::string json_value(const std::string& json, const std::string& key) {
@@ -67,9 +49,9 @@ class BatchData : public testing::TempFolder {
 
 TEST_F(BatchData, ScoresGiveTheAnalysisOfTheirPointsWithTheirCounts) {
   write_text(dir_ / "s.csv", scores_text());
-  const BatchRun scored = batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score", "-N",
-                            "20", "--json", "--tables", "--out", (dir_ / "a").string(), "--write-points",
-                            (dir_ / "points.csv").string()});
+  const BatchRun scored = run_batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score",
+                                     "-N", "20", "--json", "--tables", "--out", (dir_ / "a").string(), "--write-points",
+                                     (dir_ / "points.csv").string()});
   ASSERT_EQ(scored.status, 0) << scored.err;
   EXPECT_EQ(json_value(scored.out, "P"), "40");
   EXPECT_EQ(json_value(scored.out, "Q"), "70");
@@ -78,8 +60,8 @@ TEST_F(BatchData, ScoresGiveTheAnalysisOfTheirPointsWithTheirCounts) {
   EXPECT_NE(scored.err.find("tarvek-batch: warning: "), std::string::npos) << scored.err;
   EXPECT_NE(scored.err.find("the p-values assume no ties"), std::string::npos) << scored.err;
 
-  const BatchRun counted = batch({"-P", "40", "-Q", "70", "--data", (dir_ / "points.csv").string(), "-N", "20", "--json",
-                             "--tables", "--out", (dir_ / "b").string()});
+  const BatchRun counted = run_batch({"-P", "40", "-Q", "70", "--data", (dir_ / "points.csv").string(), "-N", "20",
+                                      "--json", "--tables", "--out", (dir_ / "b").string()});
   ASSERT_EQ(counted.status, 0) << counted.err;
   for (const char* key : {"data_auc", "data_p_value", "p_value_auc", "ellipse_p_value", "regime"})
     EXPECT_EQ(json_value(scored.out, key), json_value(counted.out, key)) << key;
@@ -98,11 +80,15 @@ TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
     const char* err;
   };
   const Case cases[] = {
-      {"P given and different", {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-P", "41"},
+      {"P given and different",
+       {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-P", "41"},
        "tarvek-batch: error: P is 40 (the events in the scores file \"{dir}/s.csv\") but was given as 41"},
-      {"Q given and different", {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-Q", "7e1.5"},
+      {"Q given and different",
+       {"--scores", "s.csv", "--outcome", "outcome", "--score", "score", "-Q", "7e1.5"},
        "error: Q is 70 (the non-events in the scores file \"{dir}/s.csv\") but was given as 7e1.5"},
-      {"a text score", {"--scores", "bad.csv"}, "tarvek-batch: error: scores file \"{dir}/bad.csv\": line 4: the score"},
+      {"a text score",
+       {"--scores", "bad.csv"},
+       "tarvek-batch: error: scores file \"{dir}/bad.csv\": line 4: the score"},
       {"a missing file", {"--scores", "none.csv"}, "error: scores file \"{dir}/none.csv\": no such file"},
   };
   for (const Case& c : cases) {
@@ -112,7 +98,7 @@ TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
     for (const char* more : {"--tables", "--zip", "all", "--write-points", "p.csv", "--json"}) args.push_back(more);
     args.push_back("--out");
     args.push_back((dir_ / "o").string());
-    const BatchRun r = batch(args);
+    const BatchRun r = run_batch(args);
     EXPECT_EQ(r.status, 2);
     std::string err = c.err;
     err.replace(err.find("{dir}"), 5, dir_.string());
@@ -121,8 +107,8 @@ TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
     EXPECT_EQ(json_value(r.out, "status"), "\"error\"");
   }
   // The same counts in another notation agree.
-  EXPECT_EQ(batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score", "-P", "40.0",
-                   "-Q", "7e1", "-N", "5"})
+  EXPECT_EQ(run_batch({"--scores", (dir_ / "s.csv").string(), "--outcome", "outcome", "--score", "score", "-P", "40.0",
+                       "-Q", "7e1", "-N", "5"})
                 .status,
             0);
 }
@@ -130,14 +116,14 @@ TEST_F(BatchData, ScoresThatCannotServeWriteNothing) {
 // Asked for nothing, the answer is the plain text: the scored cases named,
 // precise tails whole.
 TEST_F(BatchData, PlainAnswerOfScoredCases) {
-  const BatchRun r = batch({"--scores", "-", "-N", "5", "--precise-tails"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
+  const BatchRun r = run_batch({"--scores", "-", "-N", "5", "--precise-tails"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("P = 2, Q = 2, N = 5 (exact)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("scored cases \"-\" (4): AUC 1.0, p-value 0.0\n"), std::string::npos) << r.out;
 }
 
 TEST_F(BatchData, ScoresFromStandardInput) {
-  const BatchRun r = batch({"--scores", "-", "-N", "5", "--json"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
+  const BatchRun r = run_batch({"--scores", "-", "-N", "5", "--json"}, "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.4\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_value(r.out, "data_auc"), "1.0");
   EXPECT_EQ(json_value(r.out, "ties"), "false");
@@ -155,7 +141,7 @@ TEST_F(BatchData, PreciseTailsInTheJsonNotInTheTables) {
     args.insert(args.end(), more.begin(), more.end());
     args.push_back("--out");
     args.push_back((dir_ / out).string());
-    return batch(args);
+    return run_batch(args);
   };
   const BatchRun window = with({}, "w");
   const BatchRun precise = with({"--precise-tails"}, "p");
@@ -169,7 +155,7 @@ TEST_F(BatchData, PreciseTailsInTheJsonNotInTheTables) {
     EXPECT_TRUE(read_all(dir_ / "w" / table) == read_all(dir_ / "p" / table)) << table;
 
   // A tail below the smallest double is said, not passed off as 0.
-  const BatchRun under = batch({"-P", "1000000", "-Q", "1000000", "--auc", "0.53", "-N", "5", "--precise-tails"});
+  const BatchRun under = run_batch({"-P", "1000000", "-Q", "1000000", "--auc", "0.53", "-N", "5", "--precise-tails"});
   EXPECT_EQ(under.status, 0);
   EXPECT_NE(under.err.find("warning: p_value_auc lies below 4.9e-324"), std::string::npos) << under.err;
 }
@@ -193,7 +179,7 @@ TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
   write_text(dir_ / "p.csv", "0.2,0.6\n");
   write_text(dir_ / "m.csv", manifest_text);
   const std::string m = (dir_ / "m.csv").string(), out = (dir_ / "o").string();
-  const BatchRun whole = batch({"--manifest", m, "--out", out, "--jobs", "2", "--precise-tails"});
+  const BatchRun whole = run_batch({"--manifest", m, "--out", out, "--jobs", "2", "--precise-tails"});
   EXPECT_EQ(whole.status, 2);
   const std::string unsharded = read_all(dir_ / "o/summary.csv");
   ASSERT_FALSE(unsharded.empty());
@@ -205,13 +191,13 @@ TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
     std::vector<std::string> merge = {"--merge-summaries"};
     for (int k = 1; k <= n; ++k) {
       const std::string shard = std::to_string(k) + "/" + std::to_string(n);
-      batch({"--manifest", m, "--out", out, "--shard", shard, "--precise-tails"});
+      run_batch({"--manifest", m, "--out", out, "--shard", shard, "--precise-tails"});
       merge.push_back((dir_ / "o" / ("summary-" + std::to_string(k) + "-of-" + std::to_string(n) + ".csv")).string());
     }
     std::reverse(merge.begin() + 1, merge.end());  // the order given does not matter
     merge.push_back("--out");
     merge.push_back((dir_ / "all.csv").string());
-    const BatchRun merged = batch(merge);
+    const BatchRun merged = run_batch(merge);
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_TRUE(read_all(dir_ / "all.csv") == unsharded) << read_all(dir_ / "all.csv");
   }
@@ -220,7 +206,7 @@ TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
 TEST_F(BatchData, RowsNeverShareAPointsFile) {
   write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n");
   write_text(dir_ / "m.csv", "scores,N,out\ns.csv,5,a\ns.csv,5,a/.\n");
-  const BatchRun r = batch({"--manifest", (dir_ / "m.csv").string(), "--write-points", "points.csv", "--out",
+  const BatchRun r = run_batch({"--manifest", (dir_ / "m.csv").string(), "--write-points", "points.csv", "--out",
                             (dir_ / "o").string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tarvek-batch: row 2: error: the row would write to"), std::string::npos) << r.err;
@@ -230,7 +216,7 @@ TEST_F(BatchData, RowsNeverShareAPointsFile) {
 TEST_F(BatchData, SummariesThatDoNotFitTogetherMergeIntoNothing) {
   write_text(dir_ / "m.csv", "P,Q,N\n15,35,5\n16,35,5\n17,35,5\n18,35,5\n");
   const std::string m = (dir_ / "m.csv").string(), out = (dir_ / "o").string();
-  for (const char* shard : {"1/2", "2/2"}) batch({"--manifest", m, "--out", out, "--shard", shard});
+  for (const char* shard : {"1/2", "2/2"}) run_batch({"--manifest", m, "--out", out, "--shard", shard});
   write_text(dir_ / "other.csv", "row,status\n1,ok\n");
   const std::string s1 = (dir_ / "o/summary-1-of-2.csv").string(), s2 = (dir_ / "o/summary-2-of-2.csv").string();
   struct Case {
@@ -250,7 +236,7 @@ TEST_F(BatchData, SummariesThatDoNotFitTogetherMergeIntoNothing) {
     args.insert(args.end(), c.inputs.begin(), c.inputs.end());
     args.push_back("--out");
     args.push_back((dir_ / "all.csv").string());
-    const BatchRun r = batch(args);
+    const BatchRun r = run_batch(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "all.csv"));

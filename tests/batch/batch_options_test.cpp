@@ -10,32 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_main.h"
 #include "batch/batch_options.h"
+#include "batch_in_process.h"
 #include "support/temp_folder.h"
 
 namespace tarvek::batch {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BatchRun {
-  int status = -1;
-  std::string out, err;
-};
-
-BatchRun run_batch(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), "tarvek-batch");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  BatchRun r;
-  r.status = batch_main(static_cast<int>(argv.size()), argv.data(), {in, out, err, false});
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
 
 struct OptionCase {
   const char* name;

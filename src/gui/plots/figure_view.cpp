@@ -152,7 +152,8 @@ void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
   const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
   // A worker whose thread could not start is made anew at each run, so a
   // passing shortage of threads does not keep figure 2 off the second core.
-  if (!app.render_worker || !app.render_worker->threaded()) app.render_worker = std::make_unique<figure::RenderWorker>();
+  if (!app.render_worker || !app.render_worker->threaded())
+    app.render_worker = std::make_unique<figure::RenderWorker>();
   std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2);
   figure::RenderedFigure first = app.render_worker->draw_here(*fig1, layout1);
   put_image(app, v1.spare_photo, *fig1, first);
