@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,24 @@ void BM_figure1_million_points_raster(benchmark::State& state) {
   }
 }
 
+// Figure 1 with a million points that do not climb as an ROC curve does:
+// random heights, in the order of their x (a noisy curve) or in no order at
+// all; the line's crowded pixel columns are thinned, a line still too dense
+// is stroked in pieces (src/figure/dense_lines.h).
+void BM_figure1_million_noisy_points_raster(benchmark::State& state) {
+  std::mt19937_64 bits(17);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> x(1'000'000), y(1'000'000);
+  for (double& v : x) v = u(bits);
+  for (double& v : y) v = u(bits);
+  if (state.range(0) == 1) std::sort(x.begin(), x.end());
+  const analysis::RocFigures figs = analysis::roc_figures(inputs(100), engine::UserRocData::points(x, y));
+  for (auto _ : state) {
+    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
+    benchmark::DoNotOptimize(r.rgba.data());
+  }
+}
+
 // The same figure saved as a vector file: the markers of one position are
 // written once (file size in the counter).
 void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) {
@@ -112,6 +131,7 @@ void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) 
 }
 
 BENCHMARK(BM_figure1_million_points_raster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_figure1_million_noisy_points_raster)->ArgName("sorted")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_roc_figures_build)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "figure/cairo_handles.h"
+#include "figure/dense_lines.h"
 #include "figure/marker_stamps.h"
 #include "figure/square_field_raster.h"
 #include "figure/text_metrics.h"
@@ -49,7 +52,38 @@ void CairoRenderer::fill(const Path& path, const Color& color) {
   cairo_fill(cr_);
 }
 
+namespace {
+
+// The path's runs of points, when it holds nothing but straight segments
+// and has more of them than one stroke takes in good time; else nothing.
+std::optional<std::vector<std::vector<Point>>> dense_runs(const Path& path) {
+  if (path.elements().size() <= dense_line_segments) return std::nullopt;
+  std::vector<std::vector<Point>> runs;
+  for (const Path::Element& e : path.elements()) {
+    if (e.op == Path::Op::move) {
+      runs.emplace_back(1, e.p);
+    } else if (e.op == Path::Op::line && !runs.empty()) {
+      runs.back().push_back(e.p);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return runs;
+}
+
+}  // namespace
+
 void CairoRenderer::stroke(const Path& path, const Pen& pen) {
+  if (pen.dashes_px.empty() && plain_image_target() != nullptr) {
+    if (std::optional<std::vector<std::vector<Point>>> runs = dense_runs(path)) {
+      stroke_dense(*runs, pen);
+      return;
+    }
+  }
+  stroke_whole(path, pen);
+}
+
+void CairoRenderer::stroke_whole(const Path& path, const Pen& pen) {
   trace(path);
   set_color(cr_, pen.color);
   cairo_set_line_width(cr_, pen.width_px);
@@ -57,6 +91,48 @@ void CairoRenderer::stroke(const Path& path, const Pen& pen) {
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   cairo_set_dash(cr_, pen.dashes_px.data(), static_cast<int>(pen.dashes_px.size()), 0.0);
   cairo_stroke(cr_);
+}
+
+void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, const Pen& pen) {
+  std::vector<std::vector<Point>> thinned;
+  std::size_t segments = 0;
+  for (const std::vector<Point>& run : runs) {
+    thinned.push_back(thin_pixel_columns(run));
+    segments += thinned.back().size() - 1;
+  }
+  if (segments <= dense_line_segments) {
+    Path path;
+    for (const std::vector<Point>& run : thinned) {
+      path.move_to(run.front());
+      for (std::size_t k = 1; k < run.size(); ++k) path.line_to(run[k]);
+    }
+    stroke_whole(path, pen);
+    return;
+  }
+  // Still too many, in no order a column could thin (a scribble of long
+  // crossing segments that covers the plot many times over): one stroke per
+  // segment, whose cost does not grow with the others', and without
+  // antialiasing, which would make each cost six times as much; all into one
+  // layer that is painted once, so a translucent line stays even. Round caps
+  // where the segments meet draw what the round joins drew.
+  cairo_save(cr_);
+  cairo_push_group(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(cr_, pen.color.r, pen.color.g, pen.color.b);
+  cairo_set_line_width(cr_, pen.width_px);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_dash(cr_, nullptr, 0, 0.0);
+  for (const std::vector<Point>& run : thinned) {
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      cairo_move_to(cr_, run[k - 1].x, run[k - 1].y);
+      cairo_line_to(cr_, run[k].x, run[k].y);
+      cairo_stroke(cr_);
+    }
+  }
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, pen.color.a);
+  cairo_restore(cr_);
 }
 
 void CairoRenderer::text(const TextRun& run) {

@@ -1,0 +1,30 @@
+// Dense lines: what a raster stroke does with a line whose points crowd the
+// pixels, as a curve of a million points that zigzags instead of climbing.
+// Used by the cairo renderer on image surfaces; vector files keep every point.
+// Guarantees: a run of more than `min_run` consecutive points inside one
+// device pixel column becomes its first point, the four corners of the box
+// round all its points and its last point: the box is less than a pixel wide,
+// so a stroke of any width covers it whole, as the crowded segments did, and
+// at most its corners more; the ways in and out stay. Every other point is
+// kept as it is.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "figure/geometry.h"
+
+namespace tarvek::figure {
+
+// Runs longer than this are thinned; an ordinary curve, already simplified
+// (polyline_simplify.h), holds a few dozen points per column at the most.
+inline constexpr std::size_t dense_column_run = 256;
+
+// Lines with more segments than this after thinning are stroked one segment
+// at a time and without antialiasing: one stroke of that many crossing
+// segments costs cairo time that grows with the square of their number.
+inline constexpr std::size_t dense_line_segments = 16384;
+
+std::vector<Point> thin_pixel_columns(const std::vector<Point>& points, std::size_t min_run = dense_column_run);
+
+}  // namespace tarvek::figure
