@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/curve_tables.h"
+#include "engine/data_auc_grid.h"
 #include "engine/engine_error.h"
 #include "engine/k_ellipse.h"
 #include "engine/limits.h"
@@ -90,7 +91,8 @@ RunResults calc_results(const RunInputs& in, const ProgressHook& report_progress
 
   if (area) {
     r.area = area;
-    r.PVAUC_file = calc_p_value(dist, *area);
+    // Looked up at the grid AUC the area is within rounding of (exact regime).
+    r.PVAUC_file = calc_data_p_value(dist, *area, in.raw_data->x.size());
   }
   return r;
 }

@@ -29,7 +29,9 @@ struct RunResults {
   double valys = 0;  // p-value of the user-defined AUC
   double mvals = 0;  // p-value of the k-ellipse through (F1, H1)
   double mauc = 0;   // AUC of that ellipse
-  std::optional<double> area, PVAUC_file;  // only when raw_data holds points
+  // Only when raw_data holds points. The area as computed; its p-value in the
+  // exact regime at the grid AUC it is within rounding of (grid_data_auc).
+  std::optional<double> area, PVAUC_file;
 };
 
 // Called with a number of steps; the run reports 1001 times 1, then N + 1
