@@ -1,11 +1,17 @@
 #include "batch/batch_analysis.h"
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "analysis/run_inputs.h"
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
+#include "engine/data_auc_grid.h"
 #include "engine/engine_error.h"
 #include "engine/null_distribution.h"
 #include "engine/precise_tail.h"
+#include "engine/tied_null.h"
 
 namespace tarvek::batch {
 
@@ -24,20 +30,74 @@ analysis::UserRocReading read_data(const std::string& path, std::istream* data_s
   return analysis::read_user_roc_data(path);
 }
 
+// The scored cases behind the data's points, when they came from scores: their
+// U is known exactly, so the data's p-value need not be read from the area.
+struct ScoredData {
+  engine::ScoreGroups groups;
+  std::int64_t twice_u = 0;
+  bool tied = false;
+};
+
+// The data's p-value of scored cases: with ties, from the null given them;
+// without, in the exact regime, at the grid AUC of their U. The normal
+// regime without ties keeps the area's, a continuous function that rounding
+// moves by ulps only.
+void set_scored_data_p_value(AnalysisOutcome& out, const engine::NullDistribution& dist, const ScoredData& d) {
+  engine::RunResults& r = *out.results;
+  if (d.tied) {
+    r.PVAUC_file = engine::tied_p_value(d.groups, d.twice_u, false);
+    out.null_distribution = "ties";
+  } else if (dist.approx_case == 0 && d.twice_u % 2 == 0) {
+    r.PVAUC_file = engine::calc_p_value(dist, engine::grid_auc_of_u(dist, d.twice_u / 2));
+  }
+}
+
+// The data's p-value as a tail, as set_scored_data_p_value or calc_results
+// chose the AUC: the tied null's is a count ratio (exact regime) or erfc
+// (normal regime).
+std::optional<double> precise_data_tail(const AnalysisOutcome& out, const engine::NullDistribution& dist,
+                                        const std::optional<ScoredData>& scored) {
+  const engine::RunResults& r = *out.results;
+  if (!r.area) return std::nullopt;
+  if (scored && scored->tied) return engine::tied_p_value(scored->groups, scored->twice_u, true);
+  if (scored && dist.approx_case == 0) return engine::precise_p_value(dist, engine::grid_auc_of_u(dist, scored->twice_u / 2));
+  return engine::precise_p_value(dist, engine::grid_data_auc(dist, *r.area, out.state.raw_data->x.size()));
+}
+
 // The three p-values as tails. In the normal regime a tail is never 0: one
-// that reads 0 lies below the smallest double, which is said.
-void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dist) {
+// that reads 0 lies below the smallest double, which is said (unless the
+// tied null gave it, whose tail is 0 when one score holds every case).
+void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dist,
+                       const std::optional<ScoredData>& scored) {
   const engine::RunResults& r = *out.results;
   AnalysisOutcome::PreciseTails t;
   t.auc = engine::precise_p_value(dist, *out.state.uauc);
   t.ellipse = engine::precise_p_value(dist, r.mauc);
-  if (r.area) t.data = engine::precise_p_value(dist, *r.area);
+  t.data = precise_data_tail(out, dist, scored);
+  const bool data_may_be_zero = scored && scored->tied && scored->groups.size() == 1;
   const std::pair<const char*, std::optional<double>> named[] = {
-      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", t.data}};
+      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", data_may_be_zero ? std::nullopt : t.data}};
   for (const auto& [name, v] : named)
     if (dist.approx_case == 1 && v && *v == 0.0)
       out.warnings.push_back(std::string(name) + " lies below 4.9e-324, the smallest number a double holds; 0 is given");
   out.precise = t;
+}
+
+// The trapezoid area takes the points in file order: a step back in false
+// alarm rate subtracts, and the area can even be negative.
+void warn_steps_back(AnalysisOutcome& out, const engine::UserRocData& data) {
+  std::size_t back = 0;
+  double previous = 0;
+  for (const double x : data.x) {
+    if (x < previous) ++back;
+    if (!std::isnan(x)) previous = x;
+  }
+  if (1.0 < previous) ++back;
+  if (back == 0) return;
+  out.warnings.push_back("the data file's points are not in increasing false alarm rate (" + std::to_string(back) +
+                         " step" + (back == 1 ? "" : "s") +
+                         " back); the trapezoid area takes them in file order, subtracts where the curve steps "
+                         "back and can even be negative");
 }
 
 }  // namespace
@@ -52,6 +112,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
                              request.auc,       request.f1,        request.h1,
                              request.title};
   std::optional<ScoredCases> scored;
+  std::optional<ScoredData> scored_data;
   std::string scores_error;
   if (request.scores) {
     try {
@@ -76,6 +137,8 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     s.inFile = *request.scores;
     s.raw_data = engine::share(std::move(scored->points));
     out.scored = scored->info;
+    scored_data = ScoredData{std::move(scored->groups), 0, scored->info.tied_groups > 0};
+    scored_data->twice_u = engine::twice_u(scored_data->groups);
     if (scored->info.tied_groups > 0) out.warnings.push_back(ties_warning(scored->info));
   } else if (request.data) {
     // The data-file step of a press: a file that cannot be read adds the
@@ -86,6 +149,8 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     if (!reading.message.empty()) {
       analysis::add_non_critical(s, reading.message);
       out.data_failed = true;
+    } else if (s.raw_data->has_points()) {
+      warn_steps_back(out, *s.raw_data);
     }
   }
   if (s.ifault == 2 || out.data_failed) return out;
@@ -97,7 +162,9 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     const engine::NullDistribution dist = engine::calc_null_distribution(in.p, in.q);
     out.normal_approximation = dist.approx_case == 1;
     out.critical_auc = {dist.auccr[1], dist.auccr[2], dist.auccr[3]};
-    if (request.precise_tails) add_precise_tails(out, dist);
+    out.null_distribution = "untied";
+    if (scored_data) set_scored_data_p_value(out, dist, *scored_data);
+    if (request.precise_tails) add_precise_tails(out, dist, scored_data);
   } catch (const engine::EngineError& e) {
     out.results.reset();
     out.engine_error = e.what();

@@ -29,6 +29,10 @@ struct AnalysisOutcome {
   bool normal_approximation = false;
   std::array<double, 3> critical_auc{};  // at 10 %, 5 % and 1 %
   std::optional<ScoredCasesInfo> scored;  // set when P, Q and the points came from scores
+  // Once computed: the null distribution behind the data's p-value, "untied"
+  // or, for scored cases with tied scores, "ties" (the permutation null of U
+  // given the tied groups). The AUC's and the ellipse's are always untied.
+  std::string null_distribution;
   // With --precise-tails, once computed: the p-values of the AUC, of the
   // (F1, H1) ellipse and of the data as tails.
   struct PreciseTails {
@@ -37,7 +41,8 @@ struct AnalysisOutcome {
   };
   std::optional<PreciseTails> precise;
   // The program's own warnings beside the window's messages (tied scores, a
-  // tail below the smallest double).
+  // data file whose points step back in false-alarm rate, a tail below the
+  // smallest double).
   std::vector<std::string> warnings;
 
   bool computed() const { return results != nullptr; }

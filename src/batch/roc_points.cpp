@@ -57,10 +57,12 @@ RocPoints roc_points(std::vector<double> events, std::vector<double> non_events)
     // The next threshold: the highest score not yet passed.
     double threshold = hits < events.size() ? events[hits] : non_events[false_alarms];
     if (false_alarms < non_events.size()) threshold = std::max(threshold, non_events[false_alarms]);
-    const std::size_t before = hits + false_alarms;
+    const std::size_t before = hits + false_alarms, hits_before = hits;
     while (hits < events.size() && events[hits] == threshold) ++hits;
     while (false_alarms < non_events.size() && non_events[false_alarms] == threshold) ++false_alarms;
     const std::size_t group = hits + false_alarms - before;
+    const std::size_t group_events = hits - hits_before;
+    out.groups.push_back({static_cast<std::int64_t>(group_events), static_cast<std::int64_t>(group - group_events)});
     if (group > 1) {
       ++out.tied_groups;
       out.tied_cases += group;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/tied_null.h"
+
 namespace tarvek::batch {
 
 struct RocPoints {
@@ -15,6 +17,7 @@ struct RocPoints {
   std::vector<double> y;  // hit rate: events at or above the threshold / P
   std::size_t tied_groups = 0;  // scores shared by two cases or more
   std::size_t tied_cases = 0;   // cases in those groups
+  engine::ScoreGroups groups;   // the cases of each point, in the points' order
 };
 
 // The points of the cases with the event (`events`) and without; both must

@@ -1,6 +1,7 @@
 #include "batch/scored_cases.h"
 
 #include <cmath>
+#include <utility>
 
 #include "analysis/number_reading.h"
 #include "batch/roc_points.h"
@@ -41,6 +42,7 @@ ScoredCases read_scored_cases(const AnalysisRequest& request, std::istream* in) 
   RocPoints points = roc_points(std::move(scores.events), std::move(scores.non_events));
   out.info.tied_groups = points.tied_groups;
   out.info.tied_cases = points.tied_cases;
+  out.groups = std::move(points.groups);
   out.points = engine::UserRocData::points(std::move(points.x), std::move(points.y));
   return out;
 }
@@ -48,7 +50,8 @@ ScoredCases read_scored_cases(const AnalysisRequest& request, std::istream* in) 
 std::string ties_warning(const ScoredCasesInfo& info) {
   return std::to_string(info.tied_cases) + " of the " + std::to_string(info.cases) + " cases share their score (" +
          std::to_string(info.tied_groups) + " tied group" + (info.tied_groups == 1 ? "" : "s") +
-         "); each group is one diagonal step of the curve, and the p-values assume no ties";
+         "); each group is one diagonal step of the curve, and the data's p-value is that of the null distribution "
+         "given these ties";
 }
 
 }  // namespace tarvek::batch

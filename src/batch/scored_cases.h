@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/batch_options.h"
+#include "engine/tied_null.h"
 #include "engine/user_roc_data.h"
 
 namespace tarvek::batch {
@@ -22,6 +23,7 @@ struct ScoredCasesInfo {
 struct ScoredCases {
   std::string positives, negatives;  // P and Q as the window's entries would hold them
   engine::UserRocData points;
+  engine::ScoreGroups groups;  // the cases of each point: their U and the null given their ties
   ScoredCasesInfo info;
 };
 
@@ -30,7 +32,8 @@ struct ScoredCases {
 // request must name the same count (any notation of the same whole number).
 ScoredCases read_scored_cases(const AnalysisRequest& request, std::istream* in);
 
-// The warning for tied scores: the exact null distribution assumes none.
+// The warning for tied scores: the data's p-value comes from the null
+// distribution given the ties, the AUC's and the ellipse's do not.
 std::string ties_warning(const ScoredCasesInfo& info);
 
 }  // namespace tarvek::batch

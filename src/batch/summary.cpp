@@ -19,7 +19,8 @@ const char* const field_names[] = {
     "H1",          "title",       "data",       "view",        "regime",
     "critical_auc_10", "critical_auc_5", "critical_auc_1", "p_value_auc", "ellipse_k",
     "ellipse_auc", "ellipse_p_value", "data_auc", "data_p_value", "fault_level",
-    "scores",      "cases",       "ties",       "tied_groups", "precise_tails"};
+    "scores",      "cases",       "ties",       "tied_groups", "precise_tails",
+    "null_distribution"};
 
 class FieldList {
  public:
@@ -94,6 +95,7 @@ void add_scored_cases(FieldList& f, const AnalysisOutcome& o) {
   f.boolean("ties", c ? std::optional<bool>(c->tied_groups > 0) : std::nullopt);
   f.whole("tied_groups", c ? std::optional<std::int64_t>(static_cast<std::int64_t>(c->tied_groups)) : std::nullopt);
   f.boolean("precise_tails", o.request.precise_tails);
+  f.text("null_distribution", o.computed() ? std::optional<std::string>(o.null_distribution) : std::nullopt);
 }
 
 std::string status_word(int exit_status, int fault_level) {

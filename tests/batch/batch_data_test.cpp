@@ -58,13 +58,18 @@ TEST_F(BatchData, ScoresGiveTheAnalysisOfTheirPointsWithTheirCounts) {
   EXPECT_EQ(json_value(scored.out, "cases"), "110");
   EXPECT_EQ(json_value(scored.out, "ties"), "true");
   EXPECT_NE(scored.err.find("tarvek-batch: warning: "), std::string::npos) << scored.err;
-  EXPECT_NE(scored.err.find("the p-values assume no ties"), std::string::npos) << scored.err;
+  EXPECT_NE(scored.err.find("the data's p-value is that of the null distribution given these ties"), std::string::npos)
+      << scored.err;
 
   const BatchRun counted = run_batch({"-P", "40", "-Q", "70", "--data", (dir_ / "points.csv").string(), "-N", "20",
                                       "--json", "--tables", "--out", (dir_ / "b").string()});
   ASSERT_EQ(counted.status, 0) << counted.err;
-  for (const char* key : {"data_auc", "data_p_value", "p_value_auc", "ellipse_p_value", "regime"})
+  for (const char* key : {"data_auc", "p_value_auc", "ellipse_p_value", "regime"})
     EXPECT_EQ(json_value(scored.out, key), json_value(counted.out, key)) << key;
+  // The cases' ties are known to the scores only: a smaller variance of U.
+  EXPECT_EQ(json_value(scored.out, "null_distribution"), "\"ties\"");
+  EXPECT_EQ(json_value(counted.out, "null_distribution"), "\"untied\"");
+  EXPECT_LT(std::stod(json_value(scored.out, "data_p_value")), std::stod(json_value(counted.out, "data_p_value")));
   for (const char* table : {"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv", "out_k_F1H1.csv"})
     EXPECT_TRUE(read_all(dir_ / "a" / table) == read_all(dir_ / "b" / table)) << table;
   EXPECT_EQ(json_value(counted.out, "scores"), "null");

@@ -58,6 +58,7 @@ TEST(RocPoints, AreaIsMannWhitneyUWithTiesAsOneHalf) {
     const RocPoints pts = roc_points(events, non_events);
     const std::int64_t twice_u = twice_u_by_pairs(events, non_events);
     EXPECT_EQ(twice_area_times_pq(pts, static_cast<std::int64_t>(p), static_cast<std::int64_t>(q)), twice_u);
+    EXPECT_EQ(engine::twice_u(pts.groups), twice_u);  // the cases of each point, as the tied null takes them
     // The engine's own trapezoid over the points, as a data file's.
     const double area = engine::calc_data_auc(engine::UserRocData::points(pts.x, pts.y));
     EXPECT_NEAR(area, static_cast<double>(twice_u) / (2.0 * static_cast<double>(p * q)), 1e-12);
