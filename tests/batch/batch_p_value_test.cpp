@@ -73,6 +73,9 @@ TEST_F(BatchPValue, EightNinthsOfThreeByThree) {
   EXPECT_EQ(json_value(data.out, "data_auc"), json_value(scored.out, "data_auc"));
   const BatchRun precise = run_batch({"--scores", "-", "-N", "5", "--json", "--precise-tails"}, cases);
   EXPECT_EQ(std::stod(json_value(precise.out, "data_p_value")), 0.05);
+  const BatchRun precise_data = run_batch(
+      {"-P", "3", "-Q", "3", "-N", "5", "--json", "--precise-tails", "--data", (dir_ / "points.csv").string()});
+  EXPECT_EQ(std::stod(json_value(precise_data.out, "data_p_value")), 0.05);
 }
 
 TEST_F(BatchPValue, RandomTieFreeScoredCasesGetTheTailOfTheirU) {
