@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/analysis_tables.h"
 #include "figure/figure.h"
@@ -17,6 +18,9 @@ struct AnalysisResults {
   std::shared_ptr<engine::RunResults> tables;
   std::shared_ptr<const figure::Figure> fig1;  // "ROC curve"
   std::shared_ptr<const figure::Figure> fig2;  // "Plot (F₁, H₁)"
+  // The view style the figures were drawn in. The View menu's choice may
+  // differ while no run could follow it; the readout speaks the figures' terms.
+  std::string view_style;
 };
 
 }  // namespace tarvek::analysis

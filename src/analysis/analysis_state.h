@@ -52,6 +52,7 @@ struct AnalysisState {
   std::optional<double> f1_old;
   std::optional<double> h1_old;
   std::optional<std::string> ROCti_old;
+  std::optional<std::string> view_style_old;  // the style its figures were drawn in
   engine::SharedUserRocData raw_data_old = engine::share(engine::UserRocData::none());  // never null
 
   int situation = 0;                    // 1 once a run has drawn its figures

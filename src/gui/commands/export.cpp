@@ -128,9 +128,11 @@ const char* table_name(TableId table) {
 std::string give_path(const app::App& app) { return exporting::give_path(app.started_as, path_style(app)); }
 
 std::string figure_name(const app::App& app, FigureId figure) {
+  // The published run's values, which the saved files hold: a press that
+  // failed or was refused has changed the accepted values but nothing shown.
   const analysis::AnalysisState& s = app.state;
-  if (figure == FigureId::roc_curve) return exporting::roc_curve_name(s.p.value_or(0), s.q.value_or(0));
-  return exporting::plot_f1h1_name(s.f1.value_or(0), s.h1.value_or(0));
+  if (figure == FigureId::roc_curve) return exporting::roc_curve_name(s.p_old.value_or(0), s.q_old.value_or(0));
+  return exporting::plot_f1h1_name(s.f1_old.value_or(0), s.h1_old.value_or(0));
 }
 
 void save_as_plot(app::App& app, FigureId figure) {
@@ -194,7 +196,7 @@ void save_zip(app::App& app) {
   request.types = {{".zip  files", "*.zip"}, {"All files", "*.*"}};
   const std::string path = app.dialogs.save_file(request);
   if (path.empty()) return;
-  // The names are built now, from the values accepted at the last press.
+  // The names are those of the published run, as the direct saves' are.
   report_failure(app, path, [&] {
     const figure::Figure fig1 = plots::figure_as_shown(app, 0), fig2 = plots::figure_as_shown(app, 1);
     exporting::save_zip_archive(

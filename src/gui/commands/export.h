@@ -19,7 +19,7 @@ const char* table_name(TableId table);
 // The application folder, from the path the program was started by; empty
 // means the current working folder.
 std::string give_path(const app::App& app);
-// The figure's default file name from the values accepted now, without extension.
+// The figure's default file name from the published run's values, without extension.
 std::string figure_name(const app::App& app, FigureId figure);
 
 void save_as_plot(app::App& app, FigureId figure);

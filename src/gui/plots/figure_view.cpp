@@ -220,7 +220,7 @@ std::string readout_at(app::App& app, int index, double x, double y) {
   const app::FigurePage& v = app.figure_page(index);
   if (!v.figure || !v.readout || !v.layout.transform.contains_pixel({x, y})) return {};
   const figure::Point data = v.layout.transform.to_data({x, y});
-  return analysis::readout_text(*v.readout, app.state.act_view_style, data);
+  return analysis::readout_text(*v.readout, app.results.view_style, data);
 }
 
 }  // namespace tarvek::plots

@@ -42,7 +42,7 @@ std::pair<int, int> canvas_size(app::App& app, int index);
 figure::Figure figure_as_shown(const app::App& app, int index);
 
 // The readout text for a pointer at canvas pixel (x, y); empty outside the
-// plot area or before a run.
+// plot area or before a run; in the terms of the figure's axes.
 std::string readout_at(app::App& app, int index, double x, double y);
 
 }  // namespace tarvek::plots

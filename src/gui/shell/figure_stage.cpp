@@ -13,6 +13,7 @@ void build_figures(const app::App& app, analysis::AnalysisResults& run) {
   analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, run.tables), *s.raw_data);
   run.fig1 = std::make_shared<const figure::Figure>(std::move(figures.fig1));
   run.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
+  run.view_style = s.act_view_style;
 }
 
 void draw_figures(app::App& app, const analysis::AnalysisResults& run) {

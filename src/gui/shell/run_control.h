@@ -14,7 +14,8 @@ namespace tarvek::shell {
 // The progress bar's maximum for a run at resolution n: 3 (n + 1)^2 + 2002.
 std::int64_t progress_maximum(int n);
 
-// True unless the fault level is 2 or every accepted value equals the snapshot.
+// True unless the fault level is 2 or every accepted value, and the view style
+// chosen, equals the snapshot.
 bool run_needed(const analysis::AnalysisState& state);
 // The run decision: calls calc_n_plot when run_needed.
 void run_decision(app::App& app);

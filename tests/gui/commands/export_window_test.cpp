@@ -632,6 +632,62 @@ TEST_F(ExportWindow, SaveAllPacksTheSevenDirectSavesDeflatedAndRemovesItsWorkFol
   }
 }
 
+// A press that fails or is refused changes the accepted values but leaves the
+// earlier run on screen and in every save: the names must say what the files
+// hold, in the dialogs, the direct saves and the archive alike.
+TEST_F(ExportWindow, AfterAFailedOrRefusedPressTheNamesAreThoseOfTheShownRun) {
+  struct Case {
+    const char* what;
+    const char* p;
+    const char* q;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"a run the engine cannot finish", "1", "100000000", "Calculation Error"},
+      {"a press refused for its inputs", "2.5", "35", "Input Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plot();  // P = 15, Q = 35, F1 = 0.65, H1 = 0.75
+    set_entry(w::Positives_entry, c.p);
+    set_entry(w::Negatives_entry, c.q);
+    set_entry(w::F1_entry, "0.2");
+    set_entry(w::H1_entry, "0.9");
+    press_plot();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, c.box);
+    ASSERT_EQ(app().state.p_old, 15);
+    dialogs.boxes.clear();
+
+    invoke(w::submenu1, "ROC plot");
+    invoke(w::submenu_save_as, "Plot (F₁, H₁)");
+    ASSERT_EQ(dialogs.save_requests.size(), 2u);
+    EXPECT_EQ(dialogs.save_requests[0].initial_file, roc_name);
+    EXPECT_EQ(dialogs.save_requests[1].initial_file, f1h1_name);
+
+    save_all_directly(w::submenu2, "Save ");
+    EXPECT_EQ(names_in(app_folder), seven_files);
+    save_as(w::filemenu, "Save all (.zip)", folder / "results.zip");
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].message;
+    std::set<std::string> names;
+    for (const auto& [name, entry] : read_zip(folder / "results.zip")) names.insert(name);
+    EXPECT_EQ(names, seven_files);
+    // The table beside the names holds the shown run: P = 15, Q = 35.
+    const std::string out_p = read_all(app_folder / "out_p.csv");
+    EXPECT_NE(out_p.find(",15,35,0\n"), std::string::npos) << out_p;
+
+    // The next run in the window starts afresh.
+    dialogs.save_requests.clear();
+    fs::remove_all(app_folder);
+    fs::create_directory(app_folder);
+    fs::remove(folder / "results.zip");
+    set_entry(w::Positives_entry, "15");
+    set_entry(w::Negatives_entry, "35");
+    set_entry(w::F1_entry, "0.65");
+    set_entry(w::H1_entry, "0.75");
+  }
+}
+
 TEST_F(ExportWindow, SaveAllLeavesAnExistingWorkFolderAloneAndSaysWhy) {
   plot();
   fs::create_directory(folder / ".results");

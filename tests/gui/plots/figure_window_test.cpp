@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/widgets.h"
+#include "commands/menus.h"
 #include "figure/color_ramp.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
@@ -377,6 +379,78 @@ TEST_F(FigureWindow, AViewChangeRedrawsWithTheNewTerms) {
   settle();
   event_at(1, "<Motion>", pixel_of(1, 0.304, 0.716));
   EXPECT_EQ(readout(1).rfind("TP Rate = 0.7200, FP Rate =0.3000, p-value=", 0), 0u) << readout(1);
+}
+
+// While no run can follow a View choice (a refused press, or a run the engine
+// cannot finish), the figures keep the terms they were drawn in, and so does
+// the readout: both speak the terms of the figure shown.
+TEST_F(FigureWindow, TheReadoutSpeaksTheTermsOfTheAxesShown) {
+  struct Case {
+    const char* what;
+    const char* p;
+    const char* q;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"a press refused for its inputs", "0", "35", "Input Error"},
+      {"a run the engine cannot finish", "1", "100000000", "Calculation Error"},
+  };
+  // The x axis label of figure 1 and the readout's opening at the lattice
+  // point (0.30, 0.72) in each view.
+  const std::map<std::string, std::pair<std::string, std::string>> terms{
+      {"earth", {"False Alarm Rate", "Hit Rate = 0.7200, False Alarm Rate=0.3000, p-value="}},
+      {"med", {"1 - Specificity (False Positive Rate)", "Sensitivity = 0.7200, Specificity=0.7000, p-value="}},
+      {"math", {"False Positive Rate (FPR)", "TP Rate = 0.7200, FP Rate =0.3000, p-value="}},
+  };
+  const std::pair<const char*, const char*> view_entries[] = {
+      {"Sensitivity / Specificity View", "med"},
+      {"True Positive Rate / False Positive Rate", "math"},
+      {"Hit Rate / False-Alarm Rate View", "earth"},
+  };
+  auto view_menu = [&](const char* label) {
+    const auto index = commands::menu_entry(app(), w::viewmenu, label);
+    ASSERT_TRUE(index.has_value()) << label;
+    call({w::viewmenu, "invoke", std::to_string(*index)});
+    settle();
+  };
+  auto expect_terms = [&](const std::string& style) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE("figure " + std::to_string(i + 1));
+      if (i == 0) {
+        EXPECT_EQ(view(0).figure->plot.x.label, terms.at(style).first);
+      }
+      event_at(i, "<Motion>", pixel_of(i, 0.304, 0.716));
+      EXPECT_EQ(readout(i).rfind(terms.at(style).second, 0), 0u) << readout(i);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_entry(w::Positives_entry, "15");
+    set_entry(w::Negatives_entry, "35");
+    view_menu("Hit Rate / False-Alarm Rate View");
+    tk().set_var(w::iv_slider, "100");
+    press_plot();
+    ASSERT_EQ(app().state.situation, 1);
+    expect_terms("earth");
+    set_entry(w::Positives_entry, c.p);
+    set_entry(w::Negatives_entry, c.q);
+    dialogs.boxes.clear();
+    press_plot();
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes[0].title, c.box);
+    for (const auto& [label, style] : view_entries) {
+      SCOPED_TRACE(label);
+      view_menu(label);
+      EXPECT_EQ(app().state.act_view_style, style);
+      expect_terms("earth");  // what the figures were drawn in
+    }
+    // Once a run can follow, figures and readout take the chosen terms.
+    view_menu("Sensitivity / Specificity View");
+    set_entry(w::Positives_entry, "15");
+    set_entry(w::Negatives_entry, "35");
+    press_plot();
+    expect_terms("med");
+  }
 }
 
 // A press refused for a critical fault may store a larger N; the figures on

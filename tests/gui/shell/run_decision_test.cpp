@@ -22,6 +22,8 @@ tarvek::analysis::AnalysisState after_run() {
   s.f1 = s.f1_old = 0.65;
   s.h1 = s.h1_old = 0.75;
   s.ROCti = s.ROCti_old = "";
+  s.act_view_style = "med";
+  s.view_style_old = "med";
   // Two readings of the same file: equal, but not the same object.
   s.raw_data = share(UserRocData::points({0.2, NAN}, {0.6, 0.9}));
   s.raw_data_old = share(UserRocData::points({0.2, NAN}, {0.6, 0.9}));
@@ -33,7 +35,7 @@ tarvek::analysis::AnalysisState after_run() {
 TEST(RunDecision, AFirstPressRunsUnlessCritical) {
   auto s = after_run();
   s.p_old.reset(), s.q_old.reset(), s.N_old.reset(), s.uauc_old.reset(), s.f1_old.reset(), s.h1_old.reset();
-  s.ROCti_old.reset(), s.raw_data_old = share(UserRocData::none());
+  s.ROCti_old.reset(), s.view_style_old.reset(), s.raw_data_old = share(UserRocData::none());
   EXPECT_TRUE(shell::run_needed(s));
   s.ifault = 1;
   EXPECT_TRUE(shell::run_needed(s));
@@ -56,6 +58,7 @@ TEST(RunDecision, EachPairCountsAsAChange) {
       {"f1", [](auto& s) { s.f1 = 0.6501; }, true},
       {"h1", [](auto& s) { s.h1 = 0.7499; }, true},
       {"title", [](auto& s) { s.ROCti = "x"; }, true},
+      {"view chosen while no run could follow", [](auto& s) { s.act_view_style = "math"; }, true},
       {"one data cell", [](auto& s) { s.raw_data = share(UserRocData::points({0.2, NAN}, {0.6, 0.9000001})); }, true},
       {"data dropped", [](auto& s) { s.raw_data = share(UserRocData::none()); }, true},
       {"data failed", [](auto& s) { s.raw_data = share(UserRocData::failed()); }, true},
