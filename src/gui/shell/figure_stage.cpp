@@ -15,9 +15,9 @@ void build_figures(const app::App& app, analysis::AnalysisResults& run) {
   run.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
 }
 
-void draw_figures(app::App& app, const analysis::AnalysisResults& run) {
+void draw_figures(app::App& app, const analysis::AnalysisResults& run, const std::function<void(double)>& waiting) {
   plots::prepare_pages(app);
-  plots::draw_spare(app, run.fig1, run.fig2);
+  plots::draw_spare(app, run.fig1, run.fig2, waiting);
 }
 
 void show_figure(app::App& app, int index) { plots::show_spare(app, index); }
