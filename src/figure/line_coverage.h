@@ -5,7 +5,9 @@
 // of some segment (up to rounding at the band's edge), whatever the order or
 // repetition of the segments; each pixel is written at most once, and a
 // segment's stretch over tiles already covered whole is skipped, so a line
-// that covers the same ground many times costs about what it covers.
+// that covers the same ground many times costs about what it covers; a line
+// of more than 2^18 points shares the work with one helper thread, ended
+// before the layer is returned.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ std::vector<Point> random_run(unsigned seed, int points, double lo, double hi) {
   return run;
 }
 
+// `points` points going round and round the run's points.
+std::vector<Point> repeated(const std::vector<Point>& run, std::size_t points) {
+  std::vector<Point> out;
+  for (std::size_t k = 0; k < points; ++k) out.push_back(run[k % run.size()]);
+  return out;
+}
+
 TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
   const std::vector<CoverageCase> cases = {
       {"a scribble that covers the layer many times over", {random_run(1, 3000, 5.0, 75.0)}, 0.7},
@@ -47,11 +56,22 @@ TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
         {{50, 50}, {50, 50}, {50, 50}}},
        1.5},
       {"several runs, some in no pixel", {random_run(5, 20, 0.0, 80.0), random_run(6, 20, 100.0, 200.0)}, 0.9},
+      {"a line long enough to share the work between threads", {repeated(random_run(9, 25, 0.0, 80.0), 300'000)},
+       1.2},
   };
   constexpr int x0 = 3, y0 = 4, width = 71, height = 66;
   for (const CoverageCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CoverageLayer layer = line_coverage(c.runs, c.radius, x0, y0, width, height);
+    // Each segment once, a run's first point as a segment of no length.
+    std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> distinct;
+    for (const std::vector<Point>& run : c.runs)
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const Point a = run[k == 0 ? 0 : k - 1], b = run[k];
+        distinct.insert({{a.x, a.y}, {b.x, b.y}});
+      }
+    std::vector<std::pair<Point, Point>> segments;
+    for (const auto& [a, b] : distinct) segments.push_back({{a.first, a.second}, {b.first, b.second}});
     ASSERT_EQ(layer.width, width);
     ASSERT_EQ(layer.height, height);
     int wrong = 0, covered = 0;
@@ -59,9 +79,8 @@ TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
       for (int x = 0; x < width; ++x) {
         const Point centre{x0 + x + 0.5, y0 + y + 0.5};
         double nearest = INFINITY;
-        for (const std::vector<Point>& run : c.runs)
-          for (std::size_t k = 0; k < run.size(); ++k)
-            nearest = std::min(nearest, distance_to_segment(centre, run[k == 0 ? 0 : k - 1], run[k]));
+        for (const auto& [a, b] : segments)
+          nearest = std::min(nearest, distance_to_segment(centre, a, b));
         const std::uint8_t got = layer.alpha[static_cast<std::size_t>(y * layer.stride + x)];
         // A centre on the edge itself may go either way.
         if (std::abs(nearest - c.radius) < 1e-9) continue;
@@ -75,14 +94,15 @@ TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
 }
 
 TEST(LineCoverage, ReportsEverySegmentDone) {
-  const std::vector<std::vector<Point>> runs = {random_run(7, 70000, 0.0, 50.0), random_run(8, 10, 0.0, 50.0)};
+  // Long enough to be shared with a helper thread, whose part counts too.
+  const std::vector<std::vector<Point>> runs = {random_run(7, 300000, 0.0, 50.0), random_run(8, 10, 0.0, 50.0)};
   std::int64_t done = 0;
   int reports = 0;
   line_coverage(runs, 1.0, 0, 0, 50, 50, [&](std::int64_t n) {
     done += n;
     ++reports;
   });
-  EXPECT_EQ(done, 70010);
+  EXPECT_EQ(done, 300010);
   EXPECT_GE(reports, 2) << "a long line reports on its way";
 }
 
