@@ -1,8 +1,9 @@
 // A data file of a million ROC points, as a classifier's scores give them:
 // the empirical ROC curve of 500,000 positive and 500,000 negative scores
 // drawn from two normal distributions one standard deviation apart, one
-// point per score from the highest down. Used by the benchmarks of large
-// data files (window, tarvek-batch, figures).
+// point per score from the highest down, or the same points in no order at
+// all. Used by the benchmarks of large data files (window, tarvek-batch,
+// figures).
 // Guarantees: the same file whenever asked, written once per process into
 // the temporary folder and removed at exit.
 #pragma once
@@ -19,30 +20,56 @@
 
 namespace tarvek::bench {
 
+namespace detail {
+
+// The points of the curve, from the lowest corner up.
+inline std::vector<std::pair<double, double>> million_points() {
+  constexpr int each = 500'000;
+  std::mt19937_64 bits(20240531);
+  std::normal_distribution<double> normal;
+  std::vector<std::pair<double, bool>> scores;  // score, positive
+  scores.reserve(2 * each);
+  for (int i = 0; i < each; ++i) scores.emplace_back(normal(bits) + 1.0, true);
+  for (int i = 0; i < each; ++i) scores.emplace_back(normal(bits), false);
+  std::sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::pair<double, double>> points;
+  points.reserve(scores.size());
+  int tp = 0, fp = 0;
+  for (const auto& [score, positive] : scores) {
+    (positive ? tp : fp) += 1;
+    points.emplace_back(fp / static_cast<double>(each), tp / static_cast<double>(each));
+  }
+  return points;
+}
+
+struct PointFile {
+  std::filesystem::path path;
+  PointFile(const char* name, bool shuffled)
+      : path(std::filesystem::temp_directory_path() /
+             ("tarvek-bench-" + std::string(name) + "-" + std::to_string(::getpid()) + ".csv")) {
+    std::vector<std::pair<double, double>> points = million_points();
+    if (shuffled) std::shuffle(points.begin(), points.end(), std::mt19937_64(7));
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    for (const auto& [x, y] : points) std::fprintf(out, "%.6f,%.6f\n", x, y);
+    std::fclose(out);
+  }
+  ~PointFile() { std::filesystem::remove(path); }
+  PointFile(const PointFile&) = delete;
+  PointFile& operator=(const PointFile&) = delete;
+};
+
+}  // namespace detail
+
+// The curve's points in the order of their x.
 inline const std::string& million_point_file() {
-  struct File {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tarvek-bench-million-" + std::to_string(::getpid()) + ".csv");
-    File() {
-      constexpr int each = 500'000;
-      std::mt19937_64 bits(20240531);
-      std::normal_distribution<double> normal;
-      std::vector<std::pair<double, bool>> scores;  // score, positive
-      scores.reserve(2 * each);
-      for (int i = 0; i < each; ++i) scores.emplace_back(normal(bits) + 1.0, true);
-      for (int i = 0; i < each; ++i) scores.emplace_back(normal(bits), false);
-      std::sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-      std::FILE* out = std::fopen(path.c_str(), "w");
-      int tp = 0, fp = 0;
-      for (const auto& [score, positive] : scores) {
-        (positive ? tp : fp) += 1;
-        std::fprintf(out, "%.6f,%.6f\n", fp / static_cast<double>(each), tp / static_cast<double>(each));
-      }
-      std::fclose(out);
-    }
-    ~File() { std::filesystem::remove(path); }
-  };
-  static const File file;
+  static const detail::PointFile file("million", false);
+  static const std::string name = file.path.string();
+  return name;
+}
+
+// The same points in no order: drawn in file order, a scribble of long chords.
+inline const std::string& million_point_file_unordered() {
+  static const detail::PointFile file("million-unordered", true);
   static const std::string name = file.path.string();
   return name;
 }

@@ -89,10 +89,14 @@ void BM_readout_text(benchmark::State& state) {
   }
 }
 
-// Figure 1 of an N = 100 run with the million-point file, rendered at the
-// window's canvas size; compare with BM_roc_figures_render/100, both figures.
+// Figure 1 of an N = 100 run with the million-point file, its points in the
+// order of their x (0) or in no order (1), rendered at the window's canvas
+// size; compare with BM_roc_figures_render/100, both figures.
 void BM_figure1_million_points_raster(benchmark::State& state) {
-  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const engine::UserRocData data =
+      tarvek::analysis::read_user_roc_data(state.range(0) == 0 ? tarvek::bench::million_point_file()
+                                                                 : tarvek::bench::million_point_file_unordered())
+          .data;
   const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
   for (auto _ : state) {
     tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
@@ -130,7 +134,7 @@ void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) 
   std::filesystem::remove(path);
 }
 
-BENCHMARK(BM_figure1_million_points_raster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_figure1_million_points_raster)->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_figure1_million_noisy_points_raster)->ArgName("sorted")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->Unit(benchmark::kMillisecond);

@@ -3,15 +3,22 @@
 // the Results panel written, what the press costs at least (the engine and
 // two figure rasters), and one pointer move over a figure. A press with a
 // data file of a million points should cost at most three presses without
-// one, in under 300 MB (peak_rss_MB: run that benchmark on its own).
+// one, in under 300 MB (peak_rss_MB: run that benchmark on its own); with
+// the same points in no order at most three presses with them in order; and
+// the window never leaves its events waiting half a second (longest_wait_ms).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <tcl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/app.h"
 #include "app/dialogs.h"
@@ -69,27 +76,93 @@ void BM_plot_press(benchmark::State& state) {
 }
 BENCHMARK(BM_plot_press)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The least a press must do: the tables and both figures rastered at the
-// canvas's size, without Tk.
-// A press with the million-point data file loaded (second argument 1) or
-// without a file (0); the file is read afresh at every press, as always.
+// Events sent to the GUI thread every 5 ms from another thread: the longest
+// one waited to be served is the longest stretch in which the window left
+// its events (exposures, the progress bar's redraws) waiting.
+class EventProbe {
+ public:
+  EventProbe() : gui_(Tcl_GetCurrentThread()), sender_([this] { send(); }) {}
+  ~EventProbe() { stop(); }
+  // Sends no more; the probes on their way must be served before the end.
+  void stop() {
+    stop_ = true;
+    if (sender_.joinable()) sender_.join();
+  }
+  EventProbe(const EventProbe&) = delete;
+  EventProbe& operator=(const EventProbe&) = delete;
+  // On the GUI thread.
+  void reset() { longest_ = 0.0; }
+  double longest_ms() const { return longest_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Probe {
+    Tcl_Event header;  // first, as Tcl wants
+    EventProbe* owner;
+    Clock::time_point sent;
+  };
+  static int serve(Tcl_Event* event, int) {
+    auto* probe = reinterpret_cast<Probe*>(event);
+    const double waited = std::chrono::duration<double, std::milli>(Clock::now() - probe->sent).count();
+    probe->owner->longest_ = std::max(probe->owner->longest_, waited);
+    return 1;
+  }
+  void send() {
+    while (!stop_) {
+      auto* probe = reinterpret_cast<Probe*>(Tcl_Alloc(sizeof(Probe)));
+      probe->header.proc = serve;
+      probe->header.nextPtr = nullptr;
+      probe->owner = this;
+      probe->sent = Clock::now();
+      Tcl_ThreadQueueEvent(gui_, &probe->header, TCL_QUEUE_TAIL);
+      Tcl_ThreadAlert(gui_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  Tcl_ThreadId gui_;
+  double longest_ = 0.0;
+  std::atomic<bool> stop_{false};
+  std::thread sender_;
+};
+
+// A press with a million-point data file: none (0), its points in the order
+// of their x (1), or in no order (2); the file is read afresh at every press,
+// as always.
 void BM_plot_press_million_points(benchmark::State& state) {
   Window window(static_cast<int>(state.range(0)));
-  if (state.range(1) == 1) window.interp.call({app::w::file_entry, "insert", "0", bench::million_point_file()});
+  if (state.range(1) != 0)
+    window.interp.call({app::w::file_entry, "insert", "0",
+                        state.range(1) == 1 ? bench::million_point_file() : bench::million_point_file_unordered()});
   window.press(0);
-  if (state.range(1) == 1 && !window.app->state.raw_data->has_points()) state.SkipWithError("the file was not read");
-  int i = 0;
-  for (auto _ : state) window.press(++i);
+  if (state.range(1) != 0 && !window.app->state.raw_data->has_points()) state.SkipWithError("the file was not read");
+  double longest = 0.0;
+  {
+    EventProbe probe;
+    int i = 0;
+    for (auto _ : state) {
+      probe.reset();
+      window.press(++i);
+      state.PauseTiming();
+      window.interp.process_events();  // the probes still waiting at the end of the press
+      longest = std::max(longest, probe.longest_ms());
+      state.ResumeTiming();
+    }
+    probe.stop();
+    window.interp.process_events();
+  }
+  state.counters["longest_wait_ms"] = longest;
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_plot_press_million_points)
     ->ArgNames({"N", "file"})
-    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->ArgsProduct({{100, 1000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The least a press must do: the tables and both figures rastered at the
+// canvas's size, without Tk.
 void BM_engine_and_rasters(benchmark::State& state) {
   Window window(static_cast<int>(state.range(0)));
   window.press(1);

@@ -10,6 +10,8 @@
 
 #include "figure/cairo_handles.h"
 #include "figure/dense_lines.h"
+#include "figure/draw_progress.h"
+#include "figure/line_coverage.h"
 #include "figure/marker_stamps.h"
 #include "figure/square_field_raster.h"
 #include "figure/text_metrics.h"
@@ -97,7 +99,7 @@ void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, co
   std::vector<std::vector<Point>> thinned;
   std::size_t segments = 0;
   for (const std::vector<Point>& run : runs) {
-    thinned.push_back(thin_pixel_columns(run));
+    thinned.push_back(thin_pixel_columns(run, pen.width_px));
     segments += thinned.back().size() - 1;
   }
   if (segments <= dense_line_segments) {
@@ -110,28 +112,32 @@ void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, co
     return;
   }
   // Still too many, in no order a column could thin (a scribble of long
-  // crossing segments that covers the plot many times over): one stroke per
-  // segment, whose cost does not grow with the others', and without
-  // antialiasing, which would make each cost six times as much; all into one
-  // layer that is painted once, so a translucent line stays even. Round caps
-  // where the segments meet draw what the round joins drew.
+  // crossing segments that covers the plot many times over): the segments go
+  // into one coverage layer of our own, without antialiasing, painted once,
+  // so a translucent line stays even. Round ends where the segments meet
+  // draw what the round joins drew. A pen thinner than a pixel covers a
+  // pixel's width, so the line does not break into dots: it covers at least
+  // what the whole antialiased stroke touches most.
+  cairo_surface_t* target = cairo_get_target(cr_);
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  const int x0 = std::max(0, static_cast<int>(std::floor(cx0)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(cy0)));
+  const int x1 = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(cx1)));
+  const int y1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(cy1)));
+  if (x1 <= x0 || y1 <= y0) return;
+  std::int64_t points = 0;
+  for (const std::vector<Point>& run : thinned) points += static_cast<std::int64_t>(run.size());
+  draw_work_ahead(points);
+  CoverageLayer layer = line_coverage(thinned, std::max(pen.width_px, 1.0) / 2, x0, y0, x1 - x0, y1 - y0,
+                                      [](std::int64_t done) { draw_work_done(done); });
+  const SurfaceHandle mask = checked_surface(
+      cairo_image_surface_create_for_data(layer.alpha.data(), CAIRO_FORMAT_A8, layer.width, layer.height,
+                                          layer.stride),
+      "line layer");
   cairo_save(cr_);
-  cairo_push_group(cr_);
-  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr_, pen.color.r, pen.color.g, pen.color.b);
-  cairo_set_line_width(cr_, pen.width_px);
-  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-  cairo_set_dash(cr_, nullptr, 0, 0.0);
-  for (const std::vector<Point>& run : thinned) {
-    for (std::size_t k = 1; k < run.size(); ++k) {
-      cairo_move_to(cr_, run[k - 1].x, run[k - 1].y);
-      cairo_line_to(cr_, run[k].x, run[k].y);
-      cairo_stroke(cr_);
-    }
-  }
-  cairo_pop_group_to_source(cr_);
-  cairo_paint_with_alpha(cr_, pen.color.a);
+  cairo_set_source_rgba(cr_, pen.color.r, pen.color.g, pen.color.b, pen.color.a);
+  cairo_mask_surface(cr_, mask.get(), layer.x0, layer.y0);
   cairo_restore(cr_);
 }
 

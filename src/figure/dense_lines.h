@@ -3,10 +3,11 @@
 // Used by the cairo renderer on image surfaces; vector files keep every point.
 // Guarantees: a run of more than `min_run` consecutive points inside one
 // device pixel column becomes its first point, the four corners of the box
-// round all its points and its last point: the box is less than a pixel wide,
-// so a stroke of any width covers it whole, as the crowded segments did, and
-// at most its corners more; the ways in and out stay. Every other point is
-// kept as it is.
+// round all its points, upright strokes across the box at most a pen's width
+// apart where the pen is narrower than the box, and its last point: a stroke
+// of the pen then covers the box whole, as the crowded segments did, and at
+// most its corners more, for a pen of any width; the ways in and out stay.
+// A run those strokes would lengthen, and every other point, is kept as it is.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,8 @@ inline constexpr std::size_t dense_column_run = 256;
 // segments costs cairo time that grows with the square of their number.
 inline constexpr std::size_t dense_line_segments = 16384;
 
-std::vector<Point> thin_pixel_columns(const std::vector<Point>& points, std::size_t min_run = dense_column_run);
+// `pen_px`: the width of the pen that will stroke the line, device pixels.
+std::vector<Point> thin_pixel_columns(const std::vector<Point>& points, double pen_px,
+                                      std::size_t min_run = dense_column_run);
 
 }  // namespace tarvek::figure

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "figure/draw_progress.h"
 #include "figure/marker_stamps.h"
 #include "figure/polyline_simplify.h"
 
@@ -80,7 +82,10 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot);
   const bool with_markers = line.marker_size_pt.has_value();
   const std::size_t n = std::min(line.x.size(), line.y.size());
+  constexpr std::size_t report_every = std::size_t{1} << 16;
+  draw_work_ahead(static_cast<std::int64_t>(n));
   for (std::size_t k = 0; k < n; ++k) {
+    if (k % report_every == report_every - 1) draw_work_done(report_every);
     if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
       path.end_run();  // a point that is not a number breaks the line
       continue;
@@ -90,6 +95,7 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
     if (with_markers) markers.add(p);
   }
   path.end_run();
+  draw_work_done(static_cast<std::int64_t>(n % report_every));
   if (!path.path.empty()) r.stroke(path.path, pen_for(line.stroke, pt));
   if (!markers.set.centres.empty()) r.markers(markers.set);
 }

@@ -19,22 +19,24 @@ RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout&
 }
 
 RenderWorker::RenderWorker(FigureDrawer draw) : draw_(std::move(draw)) {
+  threads_.reserve(2);
   try {
-    thread_ = std::thread([this] { run(); });
+    for (int k = 0; k < 2; ++k) threads_.emplace_back([this] { run(); });
   } catch (const std::system_error&) {
-    // No thread to be had (a process or memory limit): every job is drawn
-    // on the calling thread, slower but the same.
+    // Fewer threads to be had (a process or memory limit): the jobs share
+    // those that started; with none, every job is drawn on the calling
+    // thread, slower but the same.
   }
 }
 
 RenderWorker::~RenderWorker() {
-  if (!thread_.joinable()) return;
+  if (threads_.empty()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  wake_.notify_one();
-  thread_.join();
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
 }
 
 RenderedFigure RenderWorker::draw_here(const figure::Figure& figure, const figure::Layout& layout) const {
@@ -42,9 +44,12 @@ RenderedFigure RenderWorker::draw_here(const figure::Figure& figure, const figur
 }
 
 std::future<RenderedFigure> RenderWorker::render(std::shared_ptr<const figure::Figure> figure,
-                                                 figure::Layout layout) {
+                                                 figure::Layout layout, std::shared_ptr<DrawProgress> progress) {
   std::packaged_task<RenderedFigure()> job(
-      [this, figure = std::move(figure), layout = std::move(layout)] { return draw_(*figure, layout); });
+      [this, figure = std::move(figure), layout = std::move(layout), progress = std::move(progress)] {
+        const DrawProgressScope scope(progress.get());
+        return draw_(*figure, layout);
+      });
   std::future<RenderedFigure> result = job.get_future();
   if (!threaded()) {
     job();  // an exception is stored in the future as on the thread

@@ -1,10 +1,10 @@
-// Render worker: one thread of its own that draws a figure into pixels while
-// the GUI thread draws the other, so the two figures of a run cost about one.
+// Render worker: two threads of its own that draw the two figures of a run
+// into pixels at once, while the GUI thread keeps the window drawn.
 // Used by the window's figure stage; it never calls Tk.
-// Guarantees: jobs run one at a time, in order; a failed job's exception
-// reaches whoever waits for its result; when its thread cannot be started,
-// every job is drawn on the calling thread instead, with the same pixels;
-// the thread ends with the worker.
+// Guarantees: jobs start in order, two at a time at most; a failed job's
+// exception reaches whoever waits for its result; when no thread can be
+// started, every job is drawn on the calling thread instead, with the same
+// pixels; the threads end with the worker.
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "figure/draw_progress.h"
 #include "figure/figure.h"
 #include "figure/layout.h"
 
@@ -43,13 +44,15 @@ class RenderWorker {
   RenderWorker(const RenderWorker&) = delete;
   RenderWorker& operator=(const RenderWorker&) = delete;
 
-  // Draws `figure` with `layout` on the worker's thread (on the calling one
-  // when there is none); the figure is held until the job is done.
-  std::future<RenderedFigure> render(std::shared_ptr<const figure::Figure> figure, figure::Layout layout);
+  // Draws `figure` with `layout` on a worker's thread (on the calling one
+  // when there is none), reporting to `progress` when given; the figure and
+  // the progress are held until the job is done.
+  std::future<RenderedFigure> render(std::shared_ptr<const figure::Figure> figure, figure::Layout layout,
+                                     std::shared_ptr<DrawProgress> progress = nullptr);
   // Draws on the calling thread with the worker's drawer.
   RenderedFigure draw_here(const figure::Figure& figure, const figure::Layout& layout) const;
-  // Whether jobs run on a thread of their own.
-  bool threaded() const { return thread_.joinable(); }
+  // Whether jobs run on threads of their own.
+  bool threaded() const { return !threads_.empty(); }
 
  private:
   void run();
@@ -59,7 +62,7 @@ class RenderWorker {
   std::condition_variable wake_;
   std::deque<std::packaged_task<RenderedFigure()>> jobs_;
   bool stop_ = false;
-  std::thread thread_;  // last: starts once everything above exists
+  std::vector<std::thread> threads_;  // last: they start once everything above exists
 };
 
 }  // namespace tarvek::figure

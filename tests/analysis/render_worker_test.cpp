@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -60,13 +63,22 @@ TEST(RenderWorker, ItsPixelsAreThoseDrawnOnTheCallingThread) {
   }
 }
 
-TEST(RenderWorker, JobsRunInOrderOnTheWorkersThread) {
-  std::vector<int> order;
+TEST(RenderWorker, EveryJobRunsOnTheWorkersThreadsTwoAtATime) {
+  std::mutex mutex;
+  std::vector<int> ran;
+  int running = 0, most_at_once = 0;
   std::atomic<bool> elsewhere{true};
   const std::thread::id caller = std::this_thread::get_id();
   RenderWorker worker([&](const figure::Figure& f, const figure::Layout&) {
-    order.push_back(static_cast<int>(f.width_in));
+    {
+      std::lock_guard lock(mutex);
+      ran.push_back(static_cast<int>(f.width_in));
+      most_at_once = std::max(most_at_once, ++running);
+    }
     if (std::this_thread::get_id() == caller) elsewhere = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(mutex);
+    --running;
     return RenderedFigure{};
   });
   std::vector<std::future<RenderedFigure>> results;
@@ -76,10 +88,27 @@ TEST(RenderWorker, JobsRunInOrderOnTheWorkersThread) {
     results.push_back(worker.render(f, {}));
   }
   for (auto& r : results) r.get();
+  std::sort(ran.begin(), ran.end());
   std::vector<int> expected;
   for (int k = 1; k <= 20; ++k) expected.push_back(k);
-  EXPECT_EQ(order, expected);
+  EXPECT_EQ(ran, expected);
   EXPECT_TRUE(elsewhere);
+  EXPECT_LE(most_at_once, 2);
+}
+
+// The progress given with a job is the one its drawing reports to.
+TEST(RenderWorker, AJobReportsToItsProgress) {
+  RenderWorker worker([](const figure::Figure&, const figure::Layout&) {
+    draw_work_ahead(4);
+    draw_work_done(3);
+    return RenderedFigure{};
+  });
+  auto progress = std::make_shared<DrawProgress>();
+  worker.render(std::make_shared<figure::Figure>(), {}, progress).get();
+  worker.render(std::make_shared<figure::Figure>(), {}).get();  // reports to none
+  EXPECT_EQ(progress->total.load(), 4);
+  EXPECT_EQ(progress->done.load(), 3);
+  EXPECT_DOUBLE_EQ(progress->fraction(), 0.75);
 }
 
 TEST(RenderWorker, AFailedJobReachesItsWaiterAndTheNextJobRuns) {

@@ -52,7 +52,7 @@ TEST(ThinPixelColumns, KeepsTheEndsAndTheBoxOfLongRuns) {
   };
   for (const ThinCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Point> got = thin_pixel_columns(c.in, 3);
+    const std::vector<Point> got = thin_pixel_columns(c.in, 1.0, 3);
     ASSERT_EQ(got.size(), c.out.size());
     for (std::size_t k = 0; k < got.size(); ++k) {
       EXPECT_EQ(got[k].x, c.out[k].x) << k;
@@ -130,6 +130,38 @@ TEST(DenseLines, AThinnedZigzagLooksAsTheWholeOneStroked) {
   EXPECT_NEAR(ink_a / ink_b, 1.0, 0.02);
 }
 
+// A pen of any width, thinner than a pixel or not: the thinned line covers
+// every pixel the whole one covers, as much, and only its boxes' rims more.
+TEST(DenseLines, AThinnedZigzagCoversWhatTheWholeOneCoversForAnyPen) {
+  const std::vector<Point> points = zigzag(20, 300, 11);
+  const auto stroked = [](const std::vector<Point>& line, double width) {
+    Canvas c(50, 200);
+    cairo_move_to(c.cr, line.front().x, line.front().y);
+    for (std::size_t k = 1; k < line.size(); ++k) cairo_line_to(c.cr, line[k].x, line[k].y);
+    cairo_set_source_rgb(c.cr, 0.0, 0.0, 0.0);
+    cairo_set_line_width(c.cr, width);
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c.cr);
+    return c.bytes();
+  };
+  for (double width : {0.1, 0.25, 0.5, 0.75, 1.0, 1.4, 3.0}) {
+    SCOPED_TRACE(width);
+    const std::vector<Point> thinned = thin_pixel_columns(points, width);
+    ASSERT_LT(thinned.size(), points.size() / 10);
+    const std::vector<std::uint8_t> ours = stroked(thinned, width), whole = stroked(points, width);
+    std::size_t lighter = 0;
+    double ink_ours = 0.0, ink_whole = 0.0;
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      if (ours[k] > whole[k] + 8) ++lighter;
+      ink_ours += 255 - ours[k];
+      ink_whole += 255 - whole[k];
+    }
+    EXPECT_LT(lighter, ours.size() / 200) << "pixels the whole line inks more";
+    EXPECT_GT(ink_ours / ink_whole, 0.98);
+    EXPECT_LT(ink_ours / ink_whole, 1.1);
+  }
+}
+
 TEST(DenseLines, ALineStillTooDenseIsStrokedInPiecesIntoOneLayer) {
   // Points in no order at all: thinning leaves them, so they go in pieces.
   std::mt19937 rng(3);
@@ -151,6 +183,24 @@ TEST(DenseLines, ALineStillTooDenseIsStrokedInPiecesIntoOneLayer) {
   EXPECT_NEAR((mid >> 8) & 0xff, 128, 1);   // green
   EXPECT_NEAR(mid & 0xff, 255, 1);          // blue
   EXPECT_EQ(pixel(2, 2), 0xffffffffu) << "outside the points nothing is drawn";
+}
+
+// A pen thinner than a pixel in the layer: the line stays unbroken, every
+// pixel it crosses inked, as the whole antialiased stroke touches them all.
+TEST(DenseLines, AThinPenInTheLayerLeavesNoGaps) {
+  Path path;
+  path.move_to({10.3, 10.1});
+  for (std::size_t k = 0; k <= dense_line_segments; ++k) path.line_to(k % 2 ? Point{10.3, 10.1} : Point{89.6, 70.4});
+  Canvas c(100, 100);
+  CairoRenderer(c.cr).stroke(path, Pen{{0.0, 0.0, 0.0, 1.0}, 0.25, {}});
+  cairo_surface_flush(c.surface);
+  const unsigned char* data = cairo_image_surface_get_data(c.surface);
+  const int stride = cairo_image_surface_get_stride(c.surface);
+  for (int x = 11; x < 89; ++x) {
+    const double y = 10.1 + (x + 0.5 - 10.3) * (70.4 - 10.1) / (89.6 - 10.3);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<int>(y) * stride);
+    EXPECT_EQ(row[x] & 0xffffff, 0u) << "column " << x;
+  }
 }
 
 }  // namespace

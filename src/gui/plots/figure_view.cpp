@@ -1,6 +1,7 @@
 #include "plots/figure_view.h"
 
 #include <charconv>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +18,9 @@ namespace {
 
 // The figure is drawn 6 inches high at 100 dpi, as wide as the page.
 constexpr int canvas_height = 600;
+
+// How often the window is kept drawn while the figures are drawn.
+constexpr auto waiting_interval = std::chrono::milliseconds(25);
 
 int to_int(const std::string& text) {
   int v = 0;
@@ -144,20 +148,24 @@ figure::Layout home_layout(app::App& app, int index, const figure::Figure& f) {
 }  // namespace
 
 void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
-                std::shared_ptr<const figure::Figure> fig2) {
+                std::shared_ptr<const figure::Figure> fig2, const std::function<void(double)>& waiting) {
   app::FigurePage& v1 = app.figure_page(0);
   app::FigurePage& v2 = app.figure_page(1);
   v1.drawn.reset();
   v2.drawn.reset();
   const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
-  // A worker whose thread could not start is made anew at each run, so a
-  // passing shortage of threads does not keep figure 2 off the second core.
+  // A worker whose threads could not start is made anew at each run, so a
+  // passing shortage of threads does not keep the drawing on this thread.
   if (!app.render_worker || !app.render_worker->threaded())
     app.render_worker = std::make_unique<figure::RenderWorker>();
-  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2);
-  figure::RenderedFigure first = app.render_worker->draw_here(*fig1, layout1);
-  put_image(app, v1.spare_photo, *fig1, first);
-  figure::RenderedFigure image2 = second.get();  // a drawing failure on the worker is thrown here
+  const auto progress = std::make_shared<figure::DrawProgress>();
+  std::future<figure::RenderedFigure> first = app.render_worker->render(fig1, layout1, progress);
+  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2, progress);
+  for (std::future<figure::RenderedFigure>* f : {&first, &second})
+    while (f->wait_for(waiting_interval) != std::future_status::ready) waiting(progress->fraction());
+  figure::RenderedFigure image1 = first.get();  // a drawing failure is thrown here
+  figure::RenderedFigure image2 = second.get();
+  put_image(app, v1.spare_photo, *fig1, image1);
   put_image(app, v2.spare_photo, *fig2, image2);
   v1.drawn = std::move(fig1);
   v1.drawn_layout = layout1;

@@ -5,6 +5,7 @@
 // figure is drawn into a spare image first and shown only once it is complete.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,10 +23,12 @@ namespace tarvek::plots {
 void prepare_pages(app::App& app);
 
 // Draws `fig1` and `fig2` into the pages' spare images at the canvases'
-// sizes, in their home views: figure 2 on the render worker while figure 1
-// is drawn here. Nothing shown changes; a figure that cannot be drawn throws.
+// sizes, in their home views, both on the render worker's threads; until
+// they are done, `waiting` is called here every few hundredths of a second
+// with the part of the drawing done (0 to 1). Nothing shown changes; a
+// figure that cannot be drawn throws.
 void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
-                std::shared_ptr<const figure::Figure> fig2);
+                std::shared_ptr<const figure::Figure> fig2, const std::function<void(double)>& waiting);
 
 // Shows the figure draw_spare drew for page `index`, in its home view, with
 // Zoom off and no readout until one is attached.

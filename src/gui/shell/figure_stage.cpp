@@ -16,9 +16,9 @@ void build_figures(const app::App& app, analysis::AnalysisResults& run) {
   run.view_style = s.act_view_style;
 }
 
-void draw_figures(app::App& app, const analysis::AnalysisResults& run) {
+void draw_figures(app::App& app, const analysis::AnalysisResults& run, const std::function<void(double)>& waiting) {
   plots::prepare_pages(app);
-  plots::draw_spare(app, run.fig1, run.fig2);
+  plots::draw_spare(app, run.fig1, run.fig2, waiting);
 }
 
 void show_figure(app::App& app, int index) { plots::show_spare(app, index); }

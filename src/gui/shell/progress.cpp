@@ -57,6 +57,13 @@ void add_progress(app::App& app, std::int64_t steps) {
   set_value(app);
 }
 
+void advance_while_drawing(app::App& app, std::int64_t value) {
+  app.progress_value = std::max(app.progress_value, value);
+  set_value(app);
+  app.tk.draw_now();
+  app.progress_refreshed = std::chrono::steady_clock::now();
+}
+
 void show_progress(app::App& app) { refresh(app); }
 
 void reset_progress(app::App& app) {

@@ -19,6 +19,10 @@ void start_progress(app::App& app, std::int64_t maximum);
 void report_progress(app::App& app, std::int64_t steps);
 // Adds `steps` and shows the exact value, without a refresh.
 void add_progress(app::App& app, std::int64_t steps);
+// While the figures are drawn on other threads: raises the value to `value`
+// (never lowers it), shows it, and keeps the window drawn: idle tasks and
+// the window system's requests to draw, never input, which waits.
+void advance_while_drawing(app::App& app, std::int64_t value);
 // Shows the exact value and refreshes.
 void show_progress(app::App& app);
 // Empties the bar.

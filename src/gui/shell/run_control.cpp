@@ -74,9 +74,13 @@ void calc_n_plot(app::App& app) {
     app.dialogs.error_box("Calculation Error", e.what());
     return;
   }
+  // The drawing fills figure 1's share of the bar as it goes.
+  const std::int64_t drawing_from = app.progress_value;
   try {
     build_figures(app, run);
-    draw_figures(app, run);
+    draw_figures(app, run, [&app, drawing_from, cells](double part) {
+      advance_while_drawing(app, drawing_from + static_cast<std::int64_t>(part * static_cast<double>(cells)));
+    });
   } catch (const std::exception& e) {
     reset_progress(app);
     app.dialogs.error_box("Drawing Error", std::string("The figures could not be drawn: ") + e.what());
@@ -85,7 +89,7 @@ void calc_n_plot(app::App& app) {
 
   app.results = std::move(run);
   show_figure(app, 0);
-  for (std::int64_t i = 0; i < side; ++i) report_progress(app, side);
+  add_progress(app, drawing_from + cells - app.progress_value);
   show_progress(app);
   app.tk.call({w::graph_screen, "select", "1"});
   show_figure(app, 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <tcl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "app/widgets.h"
+#include "figure/draw_progress.h"
 #include "plots/figure_view.h"
 #include "shell/run_control.h"
 #include "support/gui_fixture.h"
@@ -64,6 +69,66 @@ TEST_F(RunControl, AFailingRunKeepsThePreviousResults) {
   EXPECT_EQ(app().state.q_old, 35);
   EXPECT_EQ(call({w::progress_bar, "cget", "-value"}), "0");
   EXPECT_TRUE(shell::run_needed(app().state));
+}
+
+// A message from a drawing thread to the GUI thread, served by its event
+// loop: it reads the progress bar there.
+tarvek::tk::Interp* probed_interp = nullptr;
+std::atomic<std::int64_t> probe_answer{-1};
+
+struct ProbeEvent {
+  Tcl_Event header;  // first, as Tcl wants
+};
+
+int serve_probe(Tcl_Event*, int) {
+  probe_answer = std::stoll(probed_interp->call({w::progress_bar, "cget", "-value"}));
+  return 1;
+}
+
+// Sends a probe to `gui` and waits for its answer, at most a few seconds:
+// the bar's value, or nothing when the GUI thread never came to its events.
+std::optional<std::int64_t> ask_gui(Tcl_ThreadId gui) {
+  probe_answer = -1;
+  auto* event = static_cast<ProbeEvent*>(static_cast<void*>(Tcl_Alloc(sizeof(ProbeEvent))));
+  event->header.proc = serve_probe;
+  event->header.nextPtr = nullptr;
+  Tcl_ThreadQueueEvent(gui, &event->header, TCL_QUEUE_TAIL);
+  Tcl_ThreadAlert(gui);
+  for (int k = 0; k < 1000 && probe_answer < 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (probe_answer < 0) return std::nullopt;
+  return probe_answer.load();
+}
+
+// While the figures are drawn the GUI thread keeps coming back to its event
+// loop, and the bar moves with the drawing: figure 1's drawing, held half
+// done, asks the GUI thread for the bar before and after.
+TEST_F(RunControl, WhileTheFiguresAreDrawnTheWindowServesItsEventsAndTheBarMoves) {
+  probed_interp = &tk();
+  const Tcl_ThreadId gui = Tcl_GetCurrentThread();
+  std::optional<std::int64_t> before, after;
+  bool other_thread = false;
+  app().render_worker = std::make_unique<tarvek::figure::RenderWorker>(
+      [&](const tarvek::figure::Figure& f, const tarvek::figure::Layout& l) {
+        if (!std::holds_alternative<tarvek::figure::Markers>(f.plot.artists.back())) {  // figure 1
+          other_thread = Tcl_GetCurrentThread() != gui;
+          tarvek::figure::draw_work_ahead(1000);
+          before = ask_gui(gui);
+          tarvek::figure::draw_work_done(500);
+          if (before) after = ask_gui(gui);
+        }
+        return tarvek::figure::render_figure(f, l);
+      });
+  accept(15, 35, 100);
+  shell::calc_n_plot(app());
+  settle();
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(other_thread);
+  ASSERT_TRUE(before) << "the GUI thread did not serve its events while figure 1 was drawn";
+  ASSERT_TRUE(after);
+  EXPECT_GT(*after, *before) << "the bar did not move with the drawing";
+  const std::int64_t side = 101;
+  EXPECT_LE(*after, *before + side * side);
+  EXPECT_EQ(app().last_run_progress, 4 * side * side + 2002) << "the run's whole count is kept";
 }
 
 // What the user can see or save of the last run.

@@ -1,0 +1,110 @@
+// The coverage layer of a dense line against its definition written out: a
+// pixel is covered when its centre lies within the radius of some segment,
+// checked pixel by pixel against every segment.
+#include "figure/line_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace tarvek::figure {
+namespace {
+
+double distance_to_segment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+struct CoverageCase {
+  std::string name;
+  std::vector<std::vector<Point>> runs;
+  double radius;
+};
+
+std::vector<Point> random_run(unsigned seed, int points, double lo, double hi) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(lo, hi);
+  std::vector<Point> run;
+  for (int k = 0; k < points; ++k) run.push_back({u(rng), u(rng)});
+  return run;
+}
+
+// `points` points going round and round the run's points.
+std::vector<Point> repeated(const std::vector<Point>& run, std::size_t points) {
+  std::vector<Point> out;
+  for (std::size_t k = 0; k < points; ++k) out.push_back(run[k % run.size()]);
+  return out;
+}
+
+TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
+  const std::vector<CoverageCase> cases = {
+      {"a scribble that covers the layer many times over", {random_run(1, 3000, 5.0, 75.0)}, 0.7},
+      {"a sparse scribble, thin", {random_run(2, 40, 0.0, 80.0)}, 0.5},
+      {"a sparse scribble, wide", {random_run(3, 30, 0.0, 80.0)}, 3.2},
+      {"segments reaching far outside the layer", {random_run(4, 50, -400.0, 500.0)}, 1.1},
+      {"upright, flat, diagonal, a point and a point repeated",
+       {{{10.5, 3}, {10.5, 60}}, {{2, 20.25}, {70, 20.25}}, {{5, 5}, {60, 60}}, {{40.3, 70.2}},
+        {{50, 50}, {50, 50}, {50, 50}}},
+       1.5},
+      {"several runs, some in no pixel", {random_run(5, 20, 0.0, 80.0), random_run(6, 20, 100.0, 200.0)}, 0.9},
+      {"a line long enough to share the work between threads", {repeated(random_run(9, 25, 0.0, 80.0), 300'000)},
+       1.2},
+  };
+  constexpr int x0 = 3, y0 = 4, width = 71, height = 66;
+  for (const CoverageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CoverageLayer layer = line_coverage(c.runs, c.radius, x0, y0, width, height);
+    // Each segment once, a run's first point as a segment of no length.
+    std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> distinct;
+    for (const std::vector<Point>& run : c.runs)
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const Point a = run[k == 0 ? 0 : k - 1], b = run[k];
+        distinct.insert({{a.x, a.y}, {b.x, b.y}});
+      }
+    std::vector<std::pair<Point, Point>> segments;
+    for (const auto& [a, b] : distinct) segments.push_back({{a.first, a.second}, {b.first, b.second}});
+    ASSERT_EQ(layer.width, width);
+    ASSERT_EQ(layer.height, height);
+    int wrong = 0, covered = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Point centre{x0 + x + 0.5, y0 + y + 0.5};
+        double nearest = INFINITY;
+        for (const auto& [a, b] : segments)
+          nearest = std::min(nearest, distance_to_segment(centre, a, b));
+        const std::uint8_t got = layer.alpha[static_cast<std::size_t>(y * layer.stride + x)];
+        // A centre on the edge itself may go either way.
+        if (std::abs(nearest - c.radius) < 1e-9) continue;
+        const std::uint8_t want = nearest <= c.radius ? 255 : 0;
+        covered += want != 0;
+        if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(got);
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 0);
+  }
+}
+
+TEST(LineCoverage, ReportsEverySegmentDone) {
+  // Long enough to be shared with a helper thread, whose part counts too.
+  const std::vector<std::vector<Point>> runs = {random_run(7, 300000, 0.0, 50.0), random_run(8, 10, 0.0, 50.0)};
+  std::int64_t done = 0;
+  int reports = 0;
+  line_coverage(runs, 1.0, 0, 0, 50, 50, [&](std::int64_t n) {
+    done += n;
+    ++reports;
+  });
+  EXPECT_EQ(done, 300010);
+  EXPECT_GE(reports, 2) << "a long line reports on its way";
+}
+
+}  // namespace
+}  // namespace tarvek::figure
