@@ -101,10 +101,10 @@ std::vector<std::pair<fs::path, std::string>> planned_files(const AnalysisOutcom
 }
 
 std::optional<std::string> output_conflict(const AnalysisOutcome& outcome, const OutputRequest& request) {
-  Claims own;
-  claim_analysis_inputs(own, outcome.request);
   const std::vector<std::pair<fs::path, std::string>> files = planned_files(outcome, request);
   if (files.empty()) return std::nullopt;
+  Claims own;
+  claim_analysis_inputs(own, outcome.request);
   // The run's inputs are shared by every row: looked up, never copied.
   if (request.run_inputs) {
     for (const auto& [file, what] : files) {

@@ -102,12 +102,13 @@ void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest)
     if (!r.error.empty()) continue;
     // Held by one row alone; the table files lie in its folder, so only the inputs are checked for them.
     std::vector<fs::path> held, files;
-    if (writes_folder(r)) held.push_back(resolved_folder(r.output.out_dir));
+    const fs::path folder = writes_folder(r) ? resolved_folder(r.output.out_dir) : fs::path();
+    if (writes_folder(r)) held.push_back(folder);
     if (const auto archive = row_archive(r)) held.push_back(*archive);
     if (r.output.points_file) held.push_back(resolved_file(*r.output.points_file));
     files = held;
     if (r.output.tables)
-      for (const char* name : table_files) files.push_back(resolved_folder(r.output.out_dir) / name);
+      for (const char* name : table_files) files.push_back(folder / name);
     for (const fs::path& t : files) {
       if (const auto input = inputs->find(t); input != inputs->end()) {
         r.error = "the row would write to " + text::quoted(t) + ", " + input->second + "; " +
