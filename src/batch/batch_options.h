@@ -39,7 +39,7 @@ struct OutputRequest {
   int width_px = 695, height_px = 600;      // the window's canvas
   std::optional<std::filesystem::path> points_file;  // the scores' ROC points as a data file
   // The files the whole run reads (a manifest's rows share one list), resolved,
-  // each with what it is: never written. The analysis's own inputs are added to it.
+  // each with what it is: never written, nor are the analysis's own inputs.
   std::shared_ptr<const std::map<std::filesystem::path, std::string>> run_inputs;
 
   bool writes_files() const { return tables || !figure_formats.empty() || zip.has_value(); }

@@ -1,7 +1,7 @@
 // Batch outputs: the files one analysis was asked to write (tables, figures,
-// archive) through the window's export units. Used by the single run and the
-// manifest rows. Guarantees: every file is written atomically; a file that
-// fails is reported with its name and reason, and the others are still tried.
+// archive, points) through the window's export units. Used by the single run and
+// the manifest rows. Guarantees: every file is written atomically, none over an
+// input or another output; a file that fails is reported, the others still tried.
 #pragma once
 
 #include <filesystem>
