@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "batch/batch_outputs.h"
 #include "batch/option_groups.h"
 #include "batch/whole_number.h"
 #include "engine/usable_cpus.h"
+#include "export/zip_archive.h"
 #include "figure/export_formats.h"
 #include "text/ascii_lower.h"
 #include "text/utf8.h"
@@ -50,6 +52,22 @@ std::string check_title(const std::string& text) {
 
 // An empty name is a slip on the command line, not a place to write to.
 std::string check_named(const std::string& text) { return text.empty() ? "must not be empty" : std::string(); }
+
+// The window's rule makes "x.csv" into "x.zip": a name that would not be
+// written as given is refused rather than changed.
+std::string check_zip(const std::string& text) {
+  if (text.empty()) return "must not be empty";
+  const std::filesystem::path chosen = zip_choice(text);
+  std::filesystem::path archive;
+  try {
+    archive = exporting::zip_layout(chosen).archive;
+  } catch (const exporting::ZipError&) {
+    return {};  // no file name: the save says so
+  }
+  if (archive.filename() == chosen.filename()) return {};
+  return "the archive would be written as \"" + archive.filename().string() +
+         "\"; give that name, or one without an extension, not \"" + text + "\"";
+}
 
 std::vector<std::string> distinct_lower(const std::vector<std::string>& formats) {
   std::vector<std::string> out;
@@ -138,7 +156,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->check(CLI::Validator(check_format, ""));
   app.add_option("--zip", zip, "Write the archive of \"Save all (.zip)\" to this file")
       ->type_name("FILE")
-      ->check(CLI::Validator(check_named, ""));
+      ->check(CLI::Validator(check_zip, ""));
   app.add_option("--size", size, "Size of the figures in pixels, at 100 dpi")
       ->type_name("WxH")
       ->check(CLI::Validator(check_size, ""))

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +38,9 @@ struct OutputRequest {
   std::optional<std::filesystem::path> zip;
   int width_px = 695, height_px = 600;      // the window's canvas
   std::optional<std::filesystem::path> points_file;  // the scores' ROC points as a data file
+  // The files the whole run reads (a manifest's rows share one list), resolved,
+  // each with what it is: never written, nor are the analysis's own inputs.
+  std::shared_ptr<const std::map<std::filesystem::path, std::string>> run_inputs;
 
   bool writes_files() const { return tables || !figure_formats.empty() || zip.has_value(); }
 };

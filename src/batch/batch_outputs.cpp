@@ -11,12 +11,14 @@
 #include "analysis/run_inputs.h"
 #include "batch/interrupt.h"
 #include "batch/roc_points.h"
+#include "batch/target_claims.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
 #include "export/zip_archive.h"
 #include "files/atomic_file.h"
 #include "figure/save.h"
+#include "text/quoted.h"
 
 namespace tarvek::batch {
 
@@ -74,6 +76,46 @@ bool make_folder(WriteReport& report, const fs::path& folder) {
   return true;
 }
 
+// Every file the request would write (a PGF file's images aside), each with what it is.
+std::vector<std::pair<fs::path, std::string>> planned_files(const AnalysisOutcome& outcome,
+                                                            const OutputRequest& request) {
+  std::vector<std::pair<fs::path, std::string>> files;
+  const engine::RunResults& r = *outcome.results;
+  const analysis::AnalysisState& s = outcome.state;
+  if (request.points_file && outcome.scored) files.emplace_back(*request.points_file, "the points file");
+  if (request.tables)
+    for (const engine::ResultTable* t : {&r.out_field, &r.out_CL, &r.out_p, &r.out_F1H1, &r.out_k_F1H1})
+      files.emplace_back(request.out_dir / (t->name + ".csv"), "the table " + t->name);
+  for (const std::string& ext : request.figure_formats) {
+    files.emplace_back(request.out_dir / (exporting::roc_curve_name(*s.p, *s.q) + "." + ext), "a figure");
+    files.emplace_back(request.out_dir / (exporting::plot_f1h1_name(*s.f1, *s.h1) + "." + ext), "a figure");
+  }
+  if (request.zip) {
+    try {
+      files.emplace_back(exporting::zip_layout(zip_choice(*request.zip)).archive, "the archive");
+    } catch (const exporting::ZipError&) {
+      // No file name: the archive's own save reports it.
+    }
+  }
+  return files;
+}
+
+std::optional<std::string> output_conflict(const AnalysisOutcome& outcome, const OutputRequest& request) {
+  const std::vector<std::pair<fs::path, std::string>> files = planned_files(outcome, request);
+  if (files.empty()) return std::nullopt;
+  Claims own;
+  claim_analysis_inputs(own, outcome.request);
+  // The run's inputs are shared by every row: looked up, never copied.
+  if (request.run_inputs) {
+    for (const auto& [file, what] : files) {
+      const auto input = request.run_inputs->find(resolved_file(file));
+      if (input != request.run_inputs->end())
+        return what + " " + text::quoted(file) + " would replace " + input->second + " " + text::quoted(input->first);
+    }
+  }
+  return files_conflict(files, own);
+}
+
 }  // namespace
 
 fs::path zip_choice(const fs::path& given) {
@@ -95,6 +137,11 @@ analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px,
 
 WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers) {
   WriteReport report;
+  if (const auto conflict = output_conflict(outcome, request)) {
+    report.errors.push_back(*conflict + "; nothing was written");
+    report.refused = true;
+    return report;
+  }
   const engine::RunResults& r = *outcome.results;
   const analysis::AnalysisState& s = outcome.state;
   const bool needs_folder = request.tables || !request.figure_formats.empty();

@@ -12,6 +12,7 @@
 #include "batch/batch_analysis.h"
 #include "batch/batch_outputs.h"
 #include "batch/interrupt.h"
+#include "batch/json_text.h"
 #include "batch/manifest.h"
 #include "batch/manifest_shard.h"
 #include "batch/messages.h"
@@ -117,6 +118,16 @@ std::string counts_line(const std::vector<RowResult>& results, const fs::path& s
   return line + "\n";
 }
 
+// A manifest refused before any row: a script reading --json still gets an
+// answer, one object in place of the rows' array.
+int refused_run(const BatchOptions& o, const BatchStreams& s, const std::string& reason) {
+  if (!o.json) return exit_input_failed;
+  s.out << "{\n  \"status\": \"error\",\n  \"exit_status\": " << exit_input_failed
+        << ",\n  \"errors\": [" << json_string(reason) << "]\n}\n";
+  stdout_written(s);  // says so when it fails; the status is 2 either way
+  return exit_input_failed;
+}
+
 }  // namespace
 
 int run_manifest(const BatchOptions& o, const BatchStreams& s) {
@@ -125,15 +136,16 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     rows = read_manifest(*o.manifest, o);
   } catch (const ManifestError& e) {
     s.err << "tarvek-batch: error: " << e.what() << "\n";
-    return exit_input_failed;
+    return refused_run(o, s, e.what());
   }
 
   // Checked against every row: another shard's rows write beside this one.
   const fs::path summary = o.summary ? *o.summary : default_summary_path(o.output.out_dir, o.shard);
   if (const auto conflict = summary_conflict(summary, rows, *o.manifest)) {
     s.err << "tarvek-batch: error: " << *conflict << "; nothing was run\n";
-    return exit_input_failed;
+    return refused_run(o, s, *conflict + "; nothing was run");
   }
+  const int manifest_rows = static_cast<int>(rows.size());
   if (o.shard) rows = rows_of_shard(std::move(rows), *o.shard);
 
   std::vector<RowResult> results(rows.size());
@@ -149,6 +161,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
       r = run_row(row, helpers);
       progress.done_one();
     }
+    r.summary.manifest_rows = manifest_rows;
     r.csv = summary_csv_row(r.summary);
   });
   progress.finish();

@@ -4,12 +4,6 @@
 
 namespace tarvek::batch {
 
-namespace {
-
-constexpr int max_shards = 1'000'000;
-
-}  // namespace
-
 std::optional<Shard> parse_shard(const std::string& text) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return std::nullopt;

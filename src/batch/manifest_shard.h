@@ -13,7 +13,9 @@
 
 namespace tarvek::batch {
 
-// "K/N" with whole numbers 1 <= K <= N (N at most a million), each read as
+inline constexpr int max_shards = 1'000'000;
+
+// "K/N" with whole numbers 1 <= K <= N <= max_shards, each read as
 // the other counts of the command line are; nothing else.
 std::optional<Shard> parse_shard(const std::string& text);
 

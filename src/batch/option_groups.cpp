@@ -43,7 +43,8 @@ void apply_option_groups(const OptionGroups& g, bool out_given, BatchOptions& o)
     if (!o.manifest) throw CLI::ValidationError("--shard", "needs --manifest");
     o.shard = parse_shard(*g.shard);
     if (!o.shard)
-      throw CLI::ValidationError("--shard", "must be K/N with whole numbers 1 <= K <= N, not \"" + *g.shard + "\"");
+      throw CLI::ValidationError("--shard", "must be K/N with whole numbers 1 <= K <= N <= " +
+                                                std::to_string(max_shards) + ", not \"" + *g.shard + "\"");
   }
   if (g.scores) {
     if (o.analysis.data) throw CLI::ValidationError("--scores", "and --data both give the ROC points; give one");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ void sort_descending(std::vector<double>& v) {
 RocPoints roc_points(std::vector<double> events, std::vector<double> non_events) {
   if (events.empty() || non_events.empty())
     throw std::invalid_argument("ROC points need at least one case with the event and one without");
+  auto is_nan = [](double v) { return std::isnan(v); };
+  if (std::any_of(events.begin(), events.end(), is_nan) || std::any_of(non_events.begin(), non_events.end(), is_nan))
+    throw std::invalid_argument("ROC points need scores that are numbers; NaN is none");
   sort_descending(events);
   sort_descending(non_events);
   const double p = static_cast<double>(events.size());

@@ -21,7 +21,9 @@ struct RocPoints {
 };
 
 // The points of the cases with the event (`events`) and without; both must
-// hold at least one score. Takes the scores to sort them in place.
+// hold at least one score, and no score may be NaN (it equals no threshold,
+// so no step would pass it): std::invalid_argument otherwise. Infinities are
+// scores like any other. Takes the scores to sort them in place.
 RocPoints roc_points(std::vector<double> events, std::vector<double> non_events);
 
 // Points as a data file the window reads: a header line, then "x,y" per

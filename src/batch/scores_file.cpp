@@ -172,6 +172,10 @@ class Reader {
     if (!header_done_) {
       outcome_at_ = column(options_.outcome_column, 0, "outcome", "--outcome");
       score_at_ = column(options_.score_column, 1, "score", "--score");
+      if (outcome_at_ == score_at_)
+        fail_line("column " + std::to_string(score_at_ + 1) + " (" + text::quoted(trimmed(header_[score_at_])) +
+                  ") is named for both the outcome and the score; name two columns with --outcome and --score");
+      check_names_columns();
       header_done_ = true;
       return;
     }
@@ -200,6 +204,21 @@ class Reader {
                                  [&](const std::string& h) { return text::ascii_lower(trimmed(h)) == text::ascii_lower(name); });
     if (it == header_.end()) fail_line("has no column " + text::quoted(name) + " (" + option + ")");
     return static_cast<std::size_t>(it - header_.begin());
+  }
+
+  // A file without a header would lose its first case to it: a first line
+  // whose outcome and score both read as data names no columns. A column
+  // found by its name needs no such check.
+  void check_names_columns() {
+    if (!options_.outcome_column.empty() || !options_.score_column.empty()) return;
+    const std::string_view outcome = trimmed(header_[outcome_at_]);
+    const std::string_view score = trimmed(header_[score_at_]);
+    const std::string word = text::ascii_lower(outcome);
+    const bool outcome_is_data = word == "1" || word == "true" || word == "yes" || word == "0" || word == "false" ||
+                                 word == "no" || (options_.positive && outcome == *options_.positive);
+    if (outcome_is_data && analysis::parse_decimal(score))
+      fail_line("the first line must name the columns; " + text::quoted(outcome) + " and " + text::quoted(score) +
+                " read as an outcome and a score (the first case?)");
   }
 
   double read_score() {

@@ -98,15 +98,17 @@ void add_scored_cases(FieldList& f, const AnalysisOutcome& o) {
   f.text("null_distribution", o.computed() ? std::optional<std::string>(o.null_distribution) : std::nullopt);
 }
 
-std::string status_word(int exit_status, int fault_level) {
+// A warning of the program's own (ties, a tail below the smallest double)
+// is as much a warning as the window's.
+std::string status_word(int exit_status, int fault_level, bool own_warnings) {
   if (exit_status != 0) return "error";
-  return fault_level == 1 ? "warning" : "ok";
+  return fault_level == 1 || own_warnings ? "warning" : "ok";
 }
 
 }  // namespace
 
 int analysis_status(const AnalysisOutcome& o, const WriteReport& report) {
-  if (!o.computed()) return exit_input_failed;
+  if (!o.computed() || report.refused) return exit_input_failed;
   return report.ok() ? exit_ok : exit_write_failed;
 }
 
@@ -117,7 +119,7 @@ std::string result_text(double value) {
 Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   Summary s;
   s.exit_status = analysis_status(o, report);
-  s.status = status_word(s.exit_status, o.state.ifault);
+  s.status = status_word(s.exit_status, o.state.ifault, !o.warnings.empty());
   FieldList f(s);
   add_inputs(f, o);
   add_results(f, o);
@@ -177,7 +179,7 @@ std::string csv_cell(const std::string& text) {
 std::string summary_csv_header() {
   std::string out = "row,status,exit_status";
   for (const char* name : field_names) out += std::string(",") + name;
-  return out + ",messages\n";
+  return out + ",messages,manifest_rows\n";
 }
 
 std::string summary_csv_row(const Summary& s) {
@@ -186,7 +188,7 @@ std::string summary_csv_row(const Summary& s) {
   std::string messages;
   for (const auto* list : {&s.critical_messages, &s.non_critical_messages, &s.errors, &s.notes})
     for (const std::string& m : *list) messages += (messages.empty() ? "" : " | ") + m;
-  return out + "," + csv_cell(spreadsheet_text(messages)) + "\n";
+  return out + "," + csv_cell(spreadsheet_text(messages)) + "," + std::to_string(s.manifest_rows) + "\n";
 }
 
 }  // namespace tarvek::batch

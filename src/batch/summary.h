@@ -15,7 +15,7 @@ namespace tarvek::batch {
 
 // The exit status one analysis earns: 0, 1 (a file not written) or 2 (a
 // critical input, a data file that cannot be read, an analysis that cannot
-// be computed).
+// be computed, files refused because one would replace another or an input).
 int analysis_status(const AnalysisOutcome& outcome, const WriteReport& report);
 
 // A result value as the Results panel prints it: rounded to 16 decimals,
@@ -30,6 +30,7 @@ struct SummaryField {
 
 struct Summary {
   int row = 0;  // manifest row (1 for the first data row), 0 for a single run
+  int manifest_rows = 0;  // the rows of the whole manifest, whichever shard ran this one
   int exit_status = 0;
   std::string status;       // "ok", "warning" or "error"
   std::vector<SummaryField> fields;
@@ -46,8 +47,9 @@ Summary row_error_summary(int row, const std::string& message);
 std::string summary_json(const Summary& s, const std::string& indent = "");
 
 // The CSV header and one row: row, status, exit_status, the fields, messages
-// (every message, error and note, joined by " | "). Cells are quoted when
-// they hold a comma, a quote or a line break.
+// (every message, error and note, joined by " | "), manifest_rows (so that a
+// merge of shards' summaries can tell when rows are missing at the end).
+// Cells are quoted when they hold a comma, a quote or a line break.
 std::string summary_csv_header();
 std::string summary_csv_row(const Summary& s);
 

@@ -24,13 +24,16 @@ struct SummaryText {
 // The merged text: the shared header, then every row ordered by its number
 // (the first cell). Throws MergeError when a summary is empty or cut off,
 // its header differs from the first one's, a row does not start with its
-// number, a number appears twice, or numbers between 1 and the highest are
-// missing (a shard not given).
+// number or end with the manifest's count of rows, the counts differ, a
+// number appears twice or lies beyond the count, or numbers from 1 to the
+// count are missing (a shard not given, a summary cut after a whole row).
+// Summaries that hold no row at all leave the count unknown.
 std::string merged_summary(const std::vector<SummaryText>& summaries);
 
 // Reads `inputs`, writes the merged summary to `out` atomically and reports
 // on `err`; returns the exit status: 0, 1 when `out` cannot be written, 2
-// when an input cannot be read or the summaries do not fit together.
+// when an input cannot be read, `out` is one of them, or the summaries do
+// not fit together.
 int merge_summary_files(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out,
                         std::ostream& err);
 

@@ -1,6 +1,7 @@
 #include "batch/target_claims.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "batch/batch_outputs.h"
@@ -65,25 +66,61 @@ fs::path resolved_folder(const fs::path& folder) {
   return resolve(folder, links);
 }
 
-fs::path resolved_file(const fs::path& file) {
-  fs::path name = file.filename();
-  if (name.empty() || name == "." || name == "..") return resolved_folder(file);
-  return resolved_folder(file.parent_path().empty() ? fs::path(".") : file.parent_path()) / name;
+fs::path resolved_file(const fs::path& file) { return resolved_folder(file); }
+
+void claim_analysis_inputs(Claims& claims, const AnalysisRequest& analysis, const std::string& of) {
+  if (analysis.data && *analysis.data != "-") claims.emplace(resolved_file(*analysis.data), "the data file" + of);
+  if (analysis.scores && *analysis.scores != "-")
+    claims.emplace(resolved_file(*analysis.scores), "the scores file" + of);
+}
+
+Claims manifest_inputs(const std::vector<ManifestRow>& rows, const fs::path& manifest) {
+  Claims claims{{resolved_file(manifest), "the manifest"}};
+  // A row that cannot run reads nothing, but what it names is still the user's.
+  for (const ManifestRow& r : rows) claim_analysis_inputs(claims, r.analysis, " of row " + std::to_string(r.row));
+  return claims;
+}
+
+std::optional<std::string> files_conflict(const std::vector<std::pair<fs::path, std::string>>& files,
+                                          const Claims& inputs) {
+  Claims own;
+  for (const auto& [file, what] : files) {
+    const fs::path target = resolved_file(file);
+    if (const auto input = inputs.find(target); input != inputs.end())
+      return what + " " + text::quoted(file) + " would replace " + input->second + " " + text::quoted(input->first);
+    const auto [it, fresh] = own.emplace(target, what);
+    if (!fresh) return text::quoted(file) + " would be written twice, as " + it->second + " and as " + what;
+  }
+  return std::nullopt;
 }
 
 void claim_row_targets(std::vector<ManifestRow>& rows, const fs::path& manifest) {
-  std::map<fs::path, std::string> owners{{resolved_file(manifest), "the manifest"}};
+  const auto inputs = std::make_shared<const Claims>(manifest_inputs(rows, manifest));
+  std::map<fs::path, std::string> owners;
   for (ManifestRow& r : rows) {
+    r.output.run_inputs = inputs;
     if (!r.error.empty()) continue;
-    std::vector<fs::path> targets;
-    if (writes_folder(r)) targets.push_back(resolved_folder(r.output.out_dir));
-    if (const auto archive = row_archive(r)) targets.push_back(*archive);
-    if (r.output.points_file) targets.push_back(resolved_file(*r.output.points_file));
-    for (const fs::path& t : targets) {
+    // Held by one row alone; the table files lie in its folder, so only the inputs are checked for them.
+    std::vector<fs::path> held, files;
+    const fs::path folder = writes_folder(r) ? resolved_folder(r.output.out_dir) : fs::path();
+    if (writes_folder(r)) held.push_back(folder);
+    if (const auto archive = row_archive(r)) held.push_back(*archive);
+    if (r.output.points_file) held.push_back(resolved_file(*r.output.points_file));
+    files = held;
+    if (r.output.tables)
+      for (const char* name : table_files) files.push_back(folder / name);
+    for (const fs::path& t : files) {
+      if (const auto input = inputs->find(t); input != inputs->end()) {
+        r.error = "the row would write to " + text::quoted(t) + ", " + input->second + "; " +
+                  (input->second == "the manifest" ? "give each row its own archive name" : "nothing of the row was run");
+        break;
+      }
+    }
+    if (!r.error.empty()) continue;
+    for (const fs::path& t : held) {
       const auto [it, fresh] = owners.emplace(t, "row " + std::to_string(r.row));
       if (!fresh) {
-        r.error = "the row would write to " + text::quoted(t) + " like " + it->second + "; give each row its own " +
-                  (it->second == "the manifest" ? "archive name" : "out folder");
+        r.error = "the row would write to " + text::quoted(t) + " like " + it->second + "; give each row its own out folder";
         break;
       }
     }
@@ -95,6 +132,9 @@ std::optional<std::string> summary_conflict(const fs::path& summary, const std::
   const fs::path target = resolved_file(summary);
   const std::string refusal = "the summary " + text::quoted(summary) + " would replace ";
   if (target == resolved_file(manifest)) return refusal + "the manifest";
+  Claims inputs;
+  for (const ManifestRow& r : rows) claim_analysis_inputs(inputs, r.analysis, " of row " + std::to_string(r.row));
+  if (const auto input = inputs.find(target); input != inputs.end()) return refusal + input->second;
   for (const ManifestRow& r : rows) {
     if (!r.error.empty()) continue;
     std::vector<fs::path> files;

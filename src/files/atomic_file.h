@@ -1,7 +1,7 @@
 // Atomic file: a file written under a temporary name in its target's folder and renamed over the
-// target only when complete. Used by the figure saves and by the export of tables and archives.
-// Guarantees: the target is either left as it was or replaced whole; every failure removes the
-// temporary file and throws FileError naming the target and the system's reason.
+// target only when complete. Used by the figure saves, the exports and every file tarvek-batch writes.
+// Guarantees: a regular target is left as it was or replaced whole; a device or FIFO is written in
+// place, a link followed, neither ever replaced; every failure throws FileError naming the target.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,15 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
-// One file on its way to `target`. Bytes go to a fresh temporary file beside the target (same
-// folder, so the final rename never crosses file systems); commit() makes them the target. An
-// object destroyed before commit() removes its temporary file and leaves the target untouched.
+// One file on its way to `target`. What the target is decides how:
+// - missing or a regular file: bytes go to a fresh temporary file beside it (same folder, so the
+//   final rename never crosses file systems); commit() makes them the target. An object destroyed
+//   before commit() removes its temporary file and leaves the target untouched.
+// - a symbolic link: followed to what it names (a link that leads nowhere yet: to where it leads),
+//   which is then written by these rules; the link itself stays.
+// - a character device or a FIFO (/dev/null, a pipe a reader waits on): opened and written in place,
+//   nothing renamed; a FIFO that no process reads is refused rather than waited for.
+// - anything else (a folder, a block device, a socket): refused.
 // After any failure the temporary file is already gone and the object accepts no further calls.
 class AtomicFile {
  public:
@@ -49,16 +55,25 @@ class AtomicFile {
   void commit();
 
   const std::filesystem::path& target() const noexcept { return target_; }
+  // Where the bytes land: the target with its links followed.
+  const std::filesystem::path& destination() const noexcept { return destination_; }
+  // A device or FIFO written in place: there is nothing to rename, keep aside or put back.
+  bool in_place() const noexcept { return in_place_; }
 
  private:
   enum class Stage { writing, finished, done };
   [[noreturn]] void fail(int error_number);
   void discard() noexcept;
 
+  void open_in_place();
+  void write_all(std::string_view bytes);
+
   std::filesystem::path target_;
+  std::filesystem::path destination_;
   std::string temp_;  // a plain string: taking the name after the open must not allocate
   int fd_ = -1;
   Stage stage_ = Stage::done;
+  bool in_place_ = false;
 };
 
 // Writes `bytes` as the whole new content of `target`, atomically as above.

@@ -21,12 +21,11 @@ struct Kept {
   bool moved = false;
 };
 
-// Keeps the regular file or symbolic link at `target`; nothing for a target
-// that does not exist, and nothing for a folder or the like, whose rename
-// fails on its own.
+// Keeps the regular file at `target` (links already followed); nothing for
+// a target that does not exist.
 std::optional<Kept> keep_aside(const std::filesystem::path& target) {
   struct stat info {};
-  if (::lstat(target.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+  if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return std::nullopt;
   for (int attempt = 0; attempt < max_attempts; ++attempt) {
     Kept kept{detail::temporary_name(target)};
@@ -60,11 +59,13 @@ void commit_together(std::vector<AtomicFile>& files) {
   kept.reserve(files.size());
   std::size_t committed = 0;
   try {
-    for (const AtomicFile& f : files) kept.push_back(keep_aside(f.target()));
+    // A device or FIFO is written in place: nothing of it can be kept or put back.
+    for (const AtomicFile& f : files) kept.push_back(f.in_place() ? std::nullopt : keep_aside(f.destination()));
     for (; committed < files.size(); ++committed) files[committed].commit();
   } catch (...) {
     for (std::size_t k = 0; k < kept.size(); ++k) {
-      const std::filesystem::path& target = files[k].target();
+      const std::filesystem::path& target = files[k].destination();
+      if (files[k].in_place()) continue;
       if (k < committed) {
         if (kept[k])
           restore(target, *kept[k]);

@@ -1,7 +1,8 @@
 // Atomic file set: files that replace their targets as one, such as a figure
 // and the images it includes. Used by the figure saves.
 // Guarantees: the old targets are kept aside until the last file is in place;
-// a failure puts every old target back under its name and removes every new file.
+// a failure puts every old target back and removes every new file (a device or
+// FIFO written in place is left as it is: what went into it cannot be taken back).
 #pragma once
 
 #include <vector>

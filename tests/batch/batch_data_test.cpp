@@ -208,6 +208,19 @@ TEST_F(BatchData, ShardsMergeIntoTheUnshardedSummaryByteForByte) {
   }
 }
 
+// A row whose only warning is the program's own (ties) is counted, and
+// marked, as a row with warnings.
+TEST_F(BatchData, ARowWarnedOfTiesCountsAsWithWarnings) {
+  write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n1,0.6\n0,0.6\n");
+  write_text(dir_ / "m.csv", "scores,N\ns.csv,5\n");
+  const BatchRun r = run_batch({"--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "o").string(), "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("row 1: warning: 2 of the 4 cases share their score"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 analyses: 0 ok, 1 with warnings, 0 failed"), std::string::npos) << r.err;
+  EXPECT_EQ(json_value(r.out, "status"), "\"warning\"");
+  EXPECT_TRUE(read_all(dir_ / "o/summary.csv").find("\n1,warning,0,") != std::string::npos);
+}
+
 TEST_F(BatchData, RowsNeverShareAPointsFile) {
   write_text(dir_ / "s.csv", "y,s\n1,0.9\n0,0.1\n");
   write_text(dir_ / "m.csv", "scores,N,out\ns.csv,5,a\ns.csv,5,a/.\n");
@@ -224,13 +237,26 @@ TEST_F(BatchData, SummariesThatDoNotFitTogetherMergeIntoNothing) {
   for (const char* shard : {"1/2", "2/2"}) run_batch({"--manifest", m, "--out", out, "--shard", shard});
   write_text(dir_ / "other.csv", "row,status\n1,ok\n");
   const std::string s1 = (dir_ / "o/summary-1-of-2.csv").string(), s2 = (dir_ / "o/summary-2-of-2.csv").string();
+  // A summary cut after a whole row: rows 2 and then 4, the last one gone.
+  const std::string whole = read_all(s2);
+  ASSERT_EQ(whole.back(), '\n');
+  write_text(dir_ / "cut.csv", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1));
+  // The shards of a manifest one row longer.
+  write_text(dir_ / "m5.csv", "P,Q,N\n15,35,5\n16,35,5\n17,35,5\n18,35,5\n19,35,5\n");
+  run_batch({"--manifest", (dir_ / "m5.csv").string(), "--out", (dir_ / "o5").string(), "--shard", "2/2"});
+  const std::string longer = (dir_ / "o5/summary-2-of-2.csv").string();
   struct Case {
     const char* name;
     std::vector<std::string> inputs;
     const char* err;
   };
   const Case cases[] = {
-      {"a shard missing", {s2}, "rows 1, 3 are in none of the summaries; is a shard missing?"},
+      {"a shard missing", {s2},
+       "rows 1, 3 are in none of the summaries (2 of the manifest's 4 rows missing); is a shard missing"},
+      {"the last shard missing, its rows at the end", {s1}, "rows 2, 4 are in none of the summaries"},
+      {"a summary cut after its last whole row", {s1, (dir_ / "cut.csv").string()},
+       "row 4 is in none of the summaries (1 of the manifest's 4 rows missing)"},
+      {"shards of two manifests", {s1, longer}, "comes from a manifest of 5 rows"},
       {"a shard twice", {s1, s2, s1}, "row 1 is in both"},
       {"another header", {s1, (dir_ / "other.csv").string()}, "has another header than"},
       {"a summary that cannot be read", {s1, (dir_ / "none.csv").string()}, "cannot read the summary"},

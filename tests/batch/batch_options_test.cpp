@@ -83,6 +83,10 @@ const OptionCase option_cases[] = {
      "error: --figures: unknown figure format \"bmp\"; the formats are eps, jpeg, jpg, pdf, pgf, png, ps, raw, "
      "rgba, svg, tif, tiff"},
     {"zip", {"-P", "15", "-Q", "35", "-N", "10", "--zip", "{dir}/all"}, 0, ""},
+    {"zip named as another kind of file", {"-P", "15", "-Q", "35", "--zip", "{dir}/x.csv"}, 2,
+     "tarvek-batch: error: --zip: the archive would be written as \"x.zip\"; give that name, or one without an "
+     "extension, not \"{dir}/x.csv\"\n"},
+    {"zip in capitals", {"-P", "15", "-Q", "35", "--zip", "{dir}/X.ZIP"}, 2, "would be written as \"X.zip\""},
     {"zip empty", {"-P", "15", "-Q", "35", "--zip", ""}, 2, "tarvek-batch: error: --zip: must not be empty\n"},
     {"out empty", {"-P", "15", "-Q", "35", "--tables", "--out", ""}, 2,
      "tarvek-batch: error: --out: must not be empty\n"},
@@ -120,7 +124,9 @@ const OptionCase option_cases[] = {
      "1 analyses: 1 ok, 0 with warnings, 0 failed; summary in \"{dir}/shards/summary-2-of-3.csv\""},
     {"shard without manifest", {"-P", "15", "-Q", "35", "--shard", "1/2"}, 2, "error: --shard: needs --manifest"},
     {"shard beyond its count", {"--manifest", "{dir}/m.csv", "--shard", "3/2"}, 2,
-     "error: --shard: must be K/N with whole numbers 1 <= K <= N, not \"3/2\""},
+     "error: --shard: must be K/N with whole numbers 1 <= K <= N <= 1000000, not \"3/2\""},
+    {"shards beyond their limit", {"--manifest", "{dir}/m.csv", "--shard", "1/1000001"}, 2,
+     "<= N <= 1000000, not \"1/1000001\""},
     {"shard zero", {"--manifest", "{dir}/m.csv", "--shard", "0/2"}, 2, "error: --shard: must be K/N"},
     {"shard not numbers", {"--manifest", "{dir}/m.csv", "--shard", "one/two"}, 2, "error: --shard: must be K/N"},
     {"merge without out", {"--merge-summaries", "{dir}/m.csv"}, 2, "error: --merge-summaries: needs --out FILE"},

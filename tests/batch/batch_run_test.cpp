@@ -141,7 +141,7 @@ TEST_F(BatchProcess, ManifestBadRowsDoNotStopTheGoodOnes) {
   EXPECT_EQ(lines[0], summary_csv_header().substr(0, summary_csv_header().size() - 1));
   EXPECT_TRUE(lines[1].starts_with("1,ok,0,15,35,20,0.51,0.65,0.75,first,,earth,normal,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,error,2,,,,")) << lines[2];
-  EXPECT_TRUE(lines[2].ends_with(",P must be positive integer")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(",P must be positive integer,7")) << lines[2];  // of 7 rows
   EXPECT_TRUE(lines[3].starts_with("3,warning,0,8,12,20,0.51,0.2,0.9,\"warned, swapped\",")) << lines[3];
   EXPECT_NE(lines[3].find(",exact,"), std::string::npos) << lines[3];
 
@@ -230,6 +230,16 @@ TEST_F(BatchProcess, ManifestThatIsNotCsvStopsBeforeAnyRow) {
             std::string::npos)
       << err();
   EXPECT_FALSE(fs::exists(dir_ / "summary.csv"));
+  // A script that asked for JSON gets JSON: the refusal as one object.
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--json"}), 2);
+  EXPECT_TRUE(valid_json(dir_ / "stdout")) << out();
+  EXPECT_TRUE(out().starts_with("{\n  \"status\": \"error\",\n  \"exit_status\": 2,\n  \"errors\": [\"the manifest"))
+      << out();
+  EXPECT_NE(out().find("has a column \\\"colour\\\" that is none of"), std::string::npos) << out();
+  write_text(dir_ / "m.csv", "P,Q\n15,35\n");
+  EXPECT_EQ(batch({"--manifest", (dir_ / "m.csv").string(), "--json", "--summary", (dir_ / "m.csv").string()}), 2);
+  EXPECT_TRUE(valid_json(dir_ / "stdout")) << out();
+  EXPECT_NE(out().find("would replace the manifest; nothing was run"), std::string::npos) << out();
 }
 
 TEST_F(BatchProcess, ManifestCellsTakeTheCommandLineWhenEmpty) {
@@ -609,7 +619,7 @@ TEST(Summary, CsvColumnsAreTheJsonFields) {
   const Summary s = row_error_summary(3, "broken");
   std::string header = "row,status,exit_status";
   for (const SummaryField& f : s.fields) header += "," + f.name;
-  EXPECT_EQ(summary_csv_header(), header + ",messages\n");
+  EXPECT_EQ(summary_csv_header(), header + ",messages,manifest_rows\n");
   EXPECT_EQ(csv_cell("plain"), "plain");
   EXPECT_EQ(csv_cell("a, \"b\""), "\"a, \"\"b\"\"\"");
   EXPECT_EQ(csv_cell("two\nlines"), "\"two\nlines\"");
@@ -636,7 +646,7 @@ TEST_F(BatchProcess, SummaryTextCellsAreNeverFormulas) {
   Summary s = row_error_summary(1, "-broken");
   s.fields[0] = {"P", "-5", false};
   EXPECT_TRUE(summary_csv_row(s).starts_with("1,error,2,-5,")) << summary_csv_row(s);
-  EXPECT_TRUE(summary_csv_row(s).ends_with(",'-broken\n")) << summary_csv_row(s);
+  EXPECT_TRUE(summary_csv_row(s).ends_with(",'-broken,0\n")) << summary_csv_row(s);
 }
 
 TEST(Summary, ResultsPrintAsTheResultsPanelPrintsThem) {

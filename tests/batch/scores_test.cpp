@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +108,8 @@ TEST(ScoresFile, AcceptedForms) {
       {"positive value and one other", "o,s\nsick,0.9\nwell,0.1\nsick,0.4\n", {"", "", "sick"}, {0.9, 0.4}, {0.1}},
       {"blank lines and bare delimiters are no cases", "o,s\n\n1,0.5\n  \n,\n0,0.1\n", {}, {0.5}, {0.1}},
       {"last line without its line end", "o,s\n1,0.5\n0,0.1", {}, {0.5}, {0.1}},
+      {"a header whose names read as data, found by name", "0,1\n1,0.5\n0,0.1\n", {"0", "1", {}}, {0.5}, {0.1}},
+      {"a header with one name that is no data", "1,score\n1,0.5\n0,0.1\n", {}, {0.5}, {0.1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +131,14 @@ TEST(ScoresFile, EveryFaultNamesItsLine) {
     const char* message;
   };
   const Case cases[] = {
+      {"no header: the first case would be lost", "1,0.9\n0,0.1\n", {},
+       "line 1 (the header): the first line must name the columns; \"1\" and \"0.9\" read as an outcome and a score"},
+      {"no header, words and tabs", "yes\t-2e-1\nno\t0.1\n", {}, "the first line must name the columns"},
+      {"no header, the positive value", "sick,3\nwell,1\n", {"", "", "sick"}, "the first line must name the columns"},
+      {"one column named twice", "id,s\n1,0.5\n", {"s", "S", {}},
+       "line 1 (the header): column 2 (\"s\") is named for both the outcome and the score"},
+      {"a named column that is the other's default", "o,s\n1,0.5\n", {"s", "", {}},
+       "column 2 (\"s\") is named for both the outcome and the score"},
       {"a named column missing", "o,s\n1,0.5\n", {"outcome", "", {}},
        "scores file \"s.csv\": line 1 (the header): has no column \"outcome\" (--outcome)"},
       {"one column only", "o\n1\n", {}, "line 1 (the header): names 1 column; the score is taken from column 2"},
@@ -161,6 +173,17 @@ TEST(ScoresFile, EveryFaultNamesItsLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(RocPoints, ANaNScoreIsRefusedNotLoopedOver) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(roc_points({0.5, nan}, {0.1}), std::invalid_argument);
+  EXPECT_THROW(roc_points({0.5}, {nan}), std::invalid_argument);
+  // Infinities are scores like others: one step each.
+  const double inf = std::numeric_limits<double>::infinity();
+  const RocPoints pts = roc_points({inf, 0.5}, {-inf});
+  EXPECT_EQ(pts.x, (std::vector<double>{0.0, 0.0, 1.0}));
+  EXPECT_EQ(pts.y, (std::vector<double>{0.5, 1.0, 1.0}));
 }
 
 // A source without line breaks is not read whole: the reading stops once a

@@ -38,8 +38,8 @@ TEST_F(AtomicFileSetTest, ReplacesEveryTargetAndLeavesNothingElse) {
 TEST_F(AtomicFileSetTest, AFailureOnTheLastPutsEveryOldTargetBack) {
   write_text(dir_ / "img0", "old img0");
   write_text(dir_ / "img1", "old img1");
-  fs::create_directory(dir_ / "main");  // the last rename fails
   std::vector<AtomicFile> files = stage({"img0", "img1", "img2", "main"}, "new ");
+  fs::create_directory(dir_ / "main");  // taken once staged: the last rename fails
   try {
     commit_together(files);
     FAIL() << "no error";
@@ -56,8 +56,8 @@ TEST_F(AtomicFileSetTest, AFailureOnTheLastPutsEveryOldTargetBack) {
 TEST_F(AtomicFileSetTest, AFailureInTheMiddleLeavesTheOldSetWhole) {
   write_text(dir_ / "img0", "old img0");
   write_text(dir_ / "main", "old main");
-  fs::create_directory(dir_ / "img1");
   std::vector<AtomicFile> files = stage({"img0", "img1", "main"}, "new ");
+  fs::create_directory(dir_ / "img1");
   EXPECT_THROW(commit_together(files), FileError);
   files.clear();
   EXPECT_EQ(names_in(), (std::set<std::string>{"img0", "img1", "main"}));
