@@ -60,7 +60,8 @@ std::optional<double> precise_data_tail(const AnalysisOutcome& out, const engine
   const engine::RunResults& r = *out.results;
   if (!r.area) return std::nullopt;
   if (scored && scored->tied) return engine::tied_p_value(scored->groups, scored->twice_u, true);
-  if (scored && dist.approx_case == 0) return engine::precise_p_value(dist, engine::grid_auc_of_u(dist, scored->twice_u / 2));
+  if (scored && dist.approx_case == 0)
+    return engine::precise_p_value(dist, engine::grid_auc_of_u(dist, scored->twice_u / 2));
   return engine::precise_p_value(dist, engine::grid_data_auc(dist, *r.area, out.state.raw_data->x.size()));
 }
 
@@ -74,9 +75,10 @@ void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dis
   t.auc = engine::precise_p_value(dist, *out.state.uauc);
   t.ellipse = engine::precise_p_value(dist, r.mauc);
   t.data = precise_data_tail(out, dist, scored);
-  const bool data_may_be_zero = scored && scored->tied && scored->groups.size() == 1;
+  const bool one_group_holds_every_case = scored && scored->groups.size() == 1;
+  const std::optional<double> data_to_check = one_group_holds_every_case ? std::nullopt : t.data;
   const std::pair<const char*, std::optional<double>> named[] = {
-      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", data_may_be_zero ? std::nullopt : t.data}};
+      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", data_to_check}};
   for (const auto& [name, v] : named)
     if (dist.approx_case == 1 && v && *v == 0.0)
       out.warnings.push_back(std::string(name) + " lies below 4.9e-324, the smallest number a double holds; 0 is given");

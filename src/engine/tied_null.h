@@ -14,9 +14,7 @@ struct ScoreGroup {
   std::int64_t events = 0, non_events = 0;
 };
 
-// Groups in score order (either direction gives the same answers below as
-// long as `twice_u` counts in the same order): the ROC points' order, from
-// the highest score down.
+// Groups from the highest score down, the ROC points' order.
 using ScoreGroups = std::vector<ScoreGroup>;
 
 // 2U for groups from the highest score down: every event above a non-event

@@ -67,7 +67,8 @@ TEST_F(BatchPValue, EightNinthsOfThreeByThree) {
   EXPECT_EQ(json_value(scored.out, "null_distribution"), "\"untied\"");
   const BatchRun typed = run_batch({"-P", "3", "-Q", "3", "--auc", "0.8888", "-N", "5", "--json"});
   EXPECT_EQ(json_value(typed.out, "p_value_auc"), "0.05");
-  const BatchRun data = run_batch({"-P", "3", "-Q", "3", "-N", "5", "--json", "--data", (dir_ / "points.csv").string()});
+  const BatchRun data =
+      run_batch({"-P", "3", "-Q", "3", "-N", "5", "--json", "--data", (dir_ / "points.csv").string()});
   ASSERT_EQ(data.status, 0) << data.err;
   EXPECT_EQ(json_value(data.out, "data_p_value"), "0.05");
   EXPECT_EQ(json_value(data.out, "data_auc"), json_value(scored.out, "data_auc"));
@@ -175,7 +176,8 @@ TEST_F(BatchPValue, DataFileThatStepsBackInFalseAlarmRateIsWarnedOf) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(json_value(r.out, "notes"), "[]");
     } else {
-      const std::string text = std::string("the data file's points are not in increasing false alarm rate ") + c.warning;
+      const std::string text =
+          std::string("the data file's points are not in increasing false alarm rate ") + c.warning;
       EXPECT_NE(r.err.find("tarvek-batch: warning: " + text), std::string::npos) << r.err;
       EXPECT_NE(json_value(r.out, "notes").find(text), std::string::npos) << r.out;
     }
