@@ -1,8 +1,12 @@
 #include "batch/batch_analysis.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "analysis/run_inputs.h"
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
+#include "batch/tail_text.h"
 #include "engine/engine_error.h"
 #include "engine/null_distribution.h"
 #include "engine/precise_tail.h"
@@ -24,19 +28,29 @@ analysis::UserRocReading read_data(const std::string& path, std::istream* data_s
   return analysis::read_user_roc_data(path);
 }
 
-// The three p-values as tails. In the normal regime a tail is never 0: one
-// that reads 0 lies below the smallest double, which is said.
+// The three p-values as tails. One below the smallest double that keeps all
+// its digits (2.2e-308) is said, with the field that holds it whole.
 void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dist) {
   const engine::RunResults& r = *out.results;
   AnalysisOutcome::PreciseTails t;
-  t.auc = engine::precise_p_value(dist, *out.state.uauc);
-  t.ellipse = engine::precise_p_value(dist, r.mauc);
-  if (r.area) t.data = engine::precise_p_value(dist, *r.area);
-  const std::pair<const char*, std::optional<double>> named[] = {
-      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", t.data}};
+  const engine::PreciseTail auc = engine::precise_tail(dist, *out.state.uauc);
+  const engine::PreciseTail ellipse = engine::precise_tail(dist, r.mauc);
+  t.auc = auc.value;
+  t.auc_log10 = auc.log10;
+  t.ellipse = ellipse.value;
+  t.ellipse_log10 = ellipse.log10;
+  std::optional<engine::PreciseTail> data;
+  if (r.area) {
+    data = engine::precise_tail(dist, *r.area);
+    t.data = data->value;
+    t.data_log10 = data->log10;
+  }
+  const std::pair<const char*, std::optional<engine::PreciseTail>> named[] = {
+      {"p_value_auc", auc}, {"ellipse_p_value", ellipse}, {"data_p_value", data}};
   for (const auto& [name, v] : named)
-    if (dist.approx_case == 1 && v && *v == 0.0)
-      out.warnings.push_back(std::string(name) + " lies below 4.9e-324, the smallest number a double holds; 0 is given");
+    if (v && v->value < DBL_MIN && std::isfinite(v->log10))
+      out.warnings.push_back(std::string(name) + " is " + tail_text(v->value, v->log10) +
+                             ", below the double's range (2.2e-308): " + name + "_log10 holds it whole");
   out.precise = t;
 }
 

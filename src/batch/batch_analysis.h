@@ -30,14 +30,17 @@ struct AnalysisOutcome {
   std::array<double, 3> critical_auc{};  // at 10 %, 5 % and 1 %
   std::optional<ScoredCasesInfo> scored;  // set when P, Q and the points came from scores
   // With --precise-tails, once computed: the p-values of the AUC, of the
-  // (F1, H1) ellipse and of the data as tails.
+  // (F1, H1) ellipse and of the data as tails, and their base-10 logarithms
+  // (-inf for a tail of 0), which hold a tail below the double's range.
   struct PreciseTails {
     double auc = 0, ellipse = 0;
     std::optional<double> data;
+    double auc_log10 = 0, ellipse_log10 = 0;
+    std::optional<double> data_log10;
   };
   std::optional<PreciseTails> precise;
   // The program's own warnings beside the window's messages (tied scores, a
-  // tail below the smallest double).
+  // tail below the double's range).
   std::vector<std::string> warnings;
 
   bool computed() const { return results != nullptr; }
