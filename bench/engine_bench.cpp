@@ -142,7 +142,7 @@ BENCHMARK(BM_out_field_vector)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchma
 BENCHMARK(BM_out_field)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A precise tail at P = Q = 2000: AUC 0.8203 (about 1e-300) from the exact
-// counts, 1.4e9 steps of the product; AUC 0.6 (about 1e-30) by the saddle
+// counts, 1.4e9 steps of the product; AUC 0.6 (about 1e-28) by the saddle
 // point, where the counts would be unstable.
 void BM_precise_tail(benchmark::State& state) {
   const NullDistribution d = calc_null_distribution(2000, 2000);
