@@ -21,9 +21,9 @@ struct PreciseTail {
 // U of pairs ranked the wrong way, whichever tail is the smaller:
 // - exact counts (whole numbers in the exact regime, tilted doubles beyond)
 //   wherever they are affordable, good to about 1e-12;
-// - otherwise the saddle-point approximation, relative error below 5e-3 for
-//   min(P, Q) >= 30 and below 1e-3 for min(P, Q) >= 100 (measured against
-//   the exact counts; docs/batch.md).
+// - otherwise the saddle-point approximation, whose relative error against
+//   the exact counts was at most 2/min(P, Q) wherever measured and about
+//   0.12/min(P, Q) when max(P, Q) is large (docs/batch.md).
 // NaN gives NaN.
 PreciseTail precise_tail(const NullDistribution& dist, double a);
 
