@@ -1,7 +1,7 @@
 // Engine benchmarks: one analysis run, each of its stages, and the bare
 // scalar lattice the run is measured against.
 // Goals at N = 1000 on two cores: BM_calc_results under 25 ms and at most
-// 0.3 x BM_lattice_floor. The stages are timed at N = 100 and N = 1000 for
+// 0.3 x BM_lattice_floor. BM_precise_tail at P = Q = 2000: under 1 s. The stages are timed at N = 100 and N = 1000 for
 // an exact (P = Q = 10) and a normal (P = 15, Q = 35) case.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "engine/lattice_kernel.h"
 #include "engine/null_distribution.h"
 #include "engine/p_value_lattice.h"
+#include "engine/precise_tail.h"
 
 namespace {
 
@@ -139,5 +140,15 @@ void BM_out_field(benchmark::State& state) { out_field(state, Lattice::vector_sh
 BENCHMARK(BM_out_field_scalar)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_out_field_vector)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_out_field)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A precise tail at P = Q = 2000: AUC 0.8203 (about 1e-300) from the exact
+// counts, 1.4e9 steps of the product; AUC 0.6 (about 1e-28) by the saddle
+// point, where the counts would be unstable.
+void BM_precise_tail(benchmark::State& state) {
+  const NullDistribution d = calc_null_distribution(2000, 2000);
+  const double a = state.range(0) == 0 ? 0.8203 : 0.6;
+  for (auto _ : state) benchmark::DoNotOptimize(precise_tail(d, a));
+}
+BENCHMARK(BM_precise_tail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

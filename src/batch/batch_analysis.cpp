@@ -1,5 +1,6 @@
 #include "batch/batch_analysis.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "analysis/run_inputs.h"
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
+#include "batch/tail_text.h"
 #include "engine/data_auc_grid.h"
 #include "engine/engine_error.h"
 #include "engine/null_distribution.h"
@@ -52,36 +54,46 @@ void set_scored_data_p_value(AnalysisOutcome& out, const engine::NullDistributio
   }
 }
 
-// The data's p-value as a tail, as set_scored_data_p_value or calc_results
-// chose the AUC: the tied null's is a count ratio (exact regime) or erfc
-// (normal regime).
-std::optional<double> precise_data_tail(const AnalysisOutcome& out, const engine::NullDistribution& dist,
-                                        const std::optional<ScoredData>& scored) {
+// The data's p-value as a tail, at the AUC set_scored_data_p_value or
+// calc_results chose: the tied null's is a count ratio (exact regime) or
+// erfc (normal regime); untied scored cases of the exact regime stand at the
+// grid AUC of their U.
+std::optional<engine::PreciseTail> precise_data_tail(const AnalysisOutcome& out, const engine::NullDistribution& dist,
+                                                     const std::optional<ScoredData>& scored) {
   const engine::RunResults& r = *out.results;
   if (!r.area) return std::nullopt;
-  if (scored && scored->tied) return engine::tied_p_value(scored->groups, scored->twice_u, true);
-  if (scored && dist.approx_case == 0)
-    return engine::precise_p_value(dist, engine::grid_auc_of_u(dist, scored->twice_u / 2));
-  return engine::precise_p_value(dist, engine::grid_data_auc(dist, *r.area, out.state.raw_data->x.size()));
+  if (scored && scored->tied) {
+    const double v = engine::tied_p_value(scored->groups, scored->twice_u, true);
+    return engine::PreciseTail{v, std::log10(v), true};
+  }
+  if (scored && dist.approx_case == 0 && scored->twice_u % 2 == 0)
+    return engine::precise_tail(dist, engine::grid_auc_of_u(dist, scored->twice_u / 2));
+  return engine::precise_tail(dist, engine::grid_data_auc(dist, *r.area, out.state.raw_data->x.size()));
 }
 
-// The three p-values as tails. In the normal regime a tail is never 0: one
-// that reads 0 lies below the smallest double, which is said (unless the
-// tied null gave it, whose tail is 0 when one score holds every case).
+// The three p-values as tails. One below the smallest double that keeps all
+// its digits (2.2e-308) is said, with the field that holds it whole.
 void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dist,
                        const std::optional<ScoredData>& scored) {
   const engine::RunResults& r = *out.results;
   AnalysisOutcome::PreciseTails t;
-  t.auc = engine::precise_p_value(dist, *out.state.uauc);
-  t.ellipse = engine::precise_p_value(dist, r.mauc);
-  t.data = precise_data_tail(out, dist, scored);
-  const bool one_group_holds_every_case = scored && scored->groups.size() == 1;
-  const std::optional<double> data_to_check = one_group_holds_every_case ? std::nullopt : t.data;
-  const std::pair<const char*, std::optional<double>> named[] = {
-      {"p_value_auc", t.auc}, {"ellipse_p_value", t.ellipse}, {"data_p_value", data_to_check}};
+  const engine::PreciseTail auc = engine::precise_tail(dist, *out.state.uauc);
+  const engine::PreciseTail ellipse = engine::precise_tail(dist, r.mauc);
+  t.auc = auc.value;
+  t.auc_log10 = auc.log10;
+  t.ellipse = ellipse.value;
+  t.ellipse_log10 = ellipse.log10;
+  const std::optional<engine::PreciseTail> data = precise_data_tail(out, dist, scored);
+  if (data) {
+    t.data = data->value;
+    t.data_log10 = data->log10;
+  }
+  const std::pair<const char*, std::optional<engine::PreciseTail>> named[] = {
+      {"p_value_auc", auc}, {"ellipse_p_value", ellipse}, {"data_p_value", data}};
   for (const auto& [name, v] : named)
-    if (dist.approx_case == 1 && v && *v == 0.0)
-      out.warnings.push_back(std::string(name) + " lies below 4.9e-324, the smallest number a double holds; 0 is given");
+    if (v && v->value < DBL_MIN && std::isfinite(v->log10))
+      out.warnings.push_back(std::string(name) + " is " + tail_text(v->value, v->log10) +
+                             ", below the double's range (2.2e-308): " + name + "_log10 holds it whole");
   out.precise = t;
 }
 

@@ -34,15 +34,18 @@ struct AnalysisOutcome {
   // given the tied groups). The AUC's and the ellipse's are always untied.
   std::string null_distribution;
   // With --precise-tails, once computed: the p-values of the AUC, of the
-  // (F1, H1) ellipse and of the data as tails.
+  // (F1, H1) ellipse and of the data as tails, and their base-10 logarithms
+  // (-inf for a tail of 0), which hold a tail below the double's range.
   struct PreciseTails {
     double auc = 0, ellipse = 0;
     std::optional<double> data;
+    double auc_log10 = 0, ellipse_log10 = 0;
+    std::optional<double> data_log10;
   };
   std::optional<PreciseTails> precise;
   // The program's own warnings beside the window's messages (tied scores, a
   // data file whose points step back in false-alarm rate, a tail below the
-  // smallest double).
+  // double's range).
   std::vector<std::string> warnings;
 
   bool computed() const { return results != nullptr; }

@@ -46,7 +46,7 @@ int lattice_helpers_per_job(int jobs) {
 
 RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
-  if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
+  if (!row.error.empty()) return {row_error_summary(row.row, row.error, row.analysis.precise_tails), "tarvek-batch: " + where + "error: " + row.error + "\n"};
   try {
     const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
     WriteReport report;
@@ -58,7 +58,7 @@ RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   } catch (const std::exception& e) {
     // Out of memory or threads: this row fails, the others still run.
     const std::string reason = failure_reason(e);
-    return {row_error_summary(row.row, reason), "tarvek-batch: " + where + "error: " + reason + "\n"};
+    return {row_error_summary(row.row, reason, row.analysis.precise_tails), "tarvek-batch: " + where + "error: " + reason + "\n"};
   }
 }
 
@@ -90,8 +90,8 @@ class Progress {
 };
 
 // A row the pool did not start because a signal came first.
-RowResult not_run(int row, int signal) {
-  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal));
+RowResult not_run(int row, int signal, bool precise_tails) {
+  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal), precise_tails);
   summary.status = not_run_status;
   summary.exit_status = interrupted_status(signal);
   return {std::move(summary), ""};
@@ -156,7 +156,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
     RowResult& r = results[static_cast<std::size_t>(i)];
     // After a signal no row is begun; the running ones stop between files.
     if (const int signal = interrupt_signal()) {
-      r = not_run(row.row, signal);
+      r = not_run(row.row, signal, row.analysis.precise_tails);
     } else {
       r = run_row(row, helpers);
       progress.done_one();
@@ -167,7 +167,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   progress.finish();
 
   int status = exit_ok;
-  std::string csv = summary_csv_header();
+  std::string csv = summary_csv_header(o.analysis.precise_tails);
   for (const RowResult& r : results) {
     s.err << r.messages;
     csv += r.csv;

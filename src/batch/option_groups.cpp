@@ -22,7 +22,7 @@ void add_option_groups(CLI::App& app, OptionGroups& g) {
                  "Write the ROC points of --scores as a data file the window loads")
       ->type_name("FILE");
   app.add_flag("--precise-tails", g.precise_tails,
-               "JSON and summary p-values as tails, kept below 1e-16 (exact U counts, erfc)");
+               "JSON and summary p-values as tails from the exact U distribution, kept far below 1e-16");
   app.add_option("--shard", g.shard, "Run only rows K, K+N, K+2N, ... of --manifest (for job arrays)")
       ->type_name("K/N");
   app.add_option("--merge-summaries", g.merge_summaries,

@@ -22,6 +22,9 @@ const char* const field_names[] = {
     "scores",      "cases",       "ties",       "tied_groups", "precise_tails",
     "null_distribution"};
 
+// With --precise-tails only, after the others: the tails' base-10 logarithms.
+const char* const tail_log_names[] = {"p_value_auc_log10", "ellipse_p_value_log10", "data_p_value_log10"};
+
 class FieldList {
  public:
   explicit FieldList(Summary& s) : s_(s) {}
@@ -98,6 +101,16 @@ void add_scored_cases(FieldList& f, const AnalysisOutcome& o) {
   f.text("null_distribution", o.computed() ? std::optional<std::string>(o.null_distribution) : std::nullopt);
 }
 
+// A tail's logarithm; null where the tail is 0 or not a number (the tail's
+// own field says which).
+void add_tail_logarithms(FieldList& f, const AnalysisOutcome& o) {
+  const AnalysisOutcome::PreciseTails* t = o.precise ? &*o.precise : nullptr;
+  auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; };
+  f.number(tail_log_names[0], t ? finite(t->auc_log10) : std::nullopt, false);
+  f.number(tail_log_names[1], t ? finite(t->ellipse_log10) : std::nullopt, false);
+  f.number(tail_log_names[2], t ? finite(t->data_log10) : std::nullopt, false);
+}
+
 // A warning of the program's own (ties, a tail below the smallest double)
 // is as much a warning as the window's.
 std::string status_word(int exit_status, int fault_level, bool own_warnings) {
@@ -125,6 +138,7 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   add_results(f, o);
   f.whole("fault_level", o.state.ifault);
   add_scored_cases(f, o);
+  if (o.request.precise_tails) add_tail_logarithms(f, o);
   s.critical_messages = o.state.input_error_message.critical;
   s.non_critical_messages = o.state.input_error_message.non_critical;
   s.errors = report.errors;
@@ -134,12 +148,14 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   return s;
 }
 
-Summary row_error_summary(int row, const std::string& message) {
+Summary row_error_summary(int row, const std::string& message, bool precise_tails) {
   Summary s;
   s.row = row;
   s.exit_status = exit_input_failed;
   s.status = "error";
   for (const char* name : field_names) s.fields.push_back({name, "", false});
+  if (precise_tails)
+    for (const char* name : tail_log_names) s.fields.push_back({name, "", false});
   s.errors.push_back(message);
   return s;
 }
@@ -176,9 +192,11 @@ std::string csv_cell(const std::string& text) {
   return out + "\"";
 }
 
-std::string summary_csv_header() {
+std::string summary_csv_header(bool precise_tails) {
   std::string out = "row,status,exit_status";
   for (const char* name : field_names) out += std::string(",") + name;
+  if (precise_tails)
+    for (const char* name : tail_log_names) out += std::string(",") + name;
   return out + ",messages,manifest_rows\n";
 }
 

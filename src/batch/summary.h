@@ -39,8 +39,9 @@ struct Summary {
 
 Summary make_summary(const AnalysisOutcome& outcome, const WriteReport& report);
 // A manifest row that could not even be read as an analysis: every field
-// null, status "error", exit status 2.
-Summary row_error_summary(int row, const std::string& message);
+// null, status "error", exit status 2. With `precise_tails` the tails'
+// logarithms are among the fields, as make_summary gives them then.
+Summary row_error_summary(int row, const std::string& message, bool precise_tails = false);
 
 // One JSON object, its members on lines of their own, indented by `indent`
 // plus two spaces; no line break at the end.
@@ -49,8 +50,9 @@ std::string summary_json(const Summary& s, const std::string& indent = "");
 // The CSV header and one row: row, status, exit_status, the fields, messages
 // (every message, error and note, joined by " | "), manifest_rows (so that a
 // merge of shards' summaries can tell when rows are missing at the end).
-// Cells are quoted when they hold a comma, a quote or a line break.
-std::string summary_csv_header();
+// Cells are quoted when they hold a comma, a quote or a line break. With
+// `precise_tails` the tails' logarithms follow the fields.
+std::string summary_csv_header(bool precise_tails = false);
 std::string summary_csv_row(const Summary& s);
 
 // One CSV cell, quoted when it must be.

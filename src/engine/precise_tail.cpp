@@ -4,43 +4,71 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+
+#include "engine/u_count_tail.h"
+#include "engine/u_saddle_point_tail.h"
 
 namespace tarvek::engine {
 
 namespace {
 
-// The orderings whose U count is below that of the grid AUC found as
-// calc_p_value finds it: those are the ones whose AUC lies above it.
-double exact_tail(const NullDistribution& d, double a) {
-  const auto first = d.auc1.begin() + 2;
-  const auto last = d.auc1.begin() + 2 + d.p * d.q;
-  const auto end_of_prefix = std::partition_point(first, last, [a](double v) { return v >= a; });
-  const auto i = static_cast<std::size_t>(end_of_prefix - d.auc1.begin() - 1);
-  std::uint64_t above = 0;  // whole numbers below C(58, 29): no rounding, no overflow
-  for (std::size_t j = 1; j < i; ++j) above += d.freq[j];
-  // Both counts are exact in a long double's 64-bit significand; the one
-  // division rounds, and so does the step to double.
-  return static_cast<double>(static_cast<long double>(above) / static_cast<long double>(d.sumAS62));
+// The grid count k (AUC k/(P·Q)) that `a` stands for; P·Q + 1 above 1.
+std::int64_t grid_count(double a, std::int64_t pq) {
+  if (a > 1) return pq + 1;
+  if (a <= 0) return 0;
+  // a·P·Q in long double is off by at most 2^-64 of itself, far inside the
+  // snapping distance, so a value that is not snapped is rounded up rightly.
+  const long double x = static_cast<long double>(a) * static_cast<long double>(pq);
+  const long double nearest = std::round(x);
+  const long double snap = std::min(1e-9L * static_cast<long double>(pq), 0.25L);
+  if (std::abs(x - nearest) <= snap) return static_cast<std::int64_t>(nearest);
+  return static_cast<std::int64_t>(std::ceil(x));
 }
 
-// Upper tail of the normal distribution with mean 1/2: erfc(z)/2 with
-// z = (a - 1/2) / (sqrt(2)·s). In double, z carries a few rounding errors,
-// which erfc's slope (about 2·z·z relative per unit of z at the far tail)
-// would turn into an error of 1e-13 near 1e-300; in long double they cost
-// less than the final rounding.
-double normal_tail(const NullDistribution& d, double a) {
-  // P + Q + 1 and 12·P·Q are whole numbers below 2^64: exact in a long double.
-  const long double p = static_cast<long double>(d.p), q = static_cast<long double>(d.q);
-  const long double s = std::sqrt((p + q + 1.0L) / (12.0L * p * q));
-  const long double z = (static_cast<long double>(a) - 0.5L) / (std::sqrt(2.0L) * s);
-  return static_cast<double>(std::erfc(z) / 2.0L);
+struct LogTail {
+  double log = 0;  // natural logarithm
+  bool exact = true;
+};
+
+// log P(U <= v) for 0 <= v < P·Q/2 in the normal regime, m <= n.
+LogTail log_lower_tail(std::int64_t m, std::int64_t n, std::int64_t v) {
+  if (m == 1) return {std::log(static_cast<double>(v + 1) / static_cast<double>(n + 1)), true};
+  if (u_count_affordable(m, n, v))
+    if (const std::optional<double> exact = log_u_lower_tail_exact(m, n, v)) return {*exact, true};
+  return {log_u_lower_tail_saddle_point(m, n, v), false};
+}
+
+// The exact regime: whole-number counts, divided once.
+PreciseTail counted_tail(const NullDistribution& d, std::int64_t v) {
+  std::uint64_t below = 0;  // whole numbers below C(58, 29): no rounding, no overflow
+  for (std::int64_t u = 0; u <= v; ++u) below += d.freq[static_cast<std::size_t>(u + 1)];
+  const long double p = static_cast<long double>(below) / static_cast<long double>(d.sumAS62);
+  return {static_cast<double>(p), static_cast<double>(std::log10(p)), true};
 }
 
 }  // namespace
 
-double precise_p_value(const NullDistribution& dist, double a) {
-  if (std::isnan(a)) return std::numeric_limits<double>::quiet_NaN();
-  return dist.approx_case == 1 ? normal_tail(dist, a) : exact_tail(dist, a);
+PreciseTail precise_tail(const NullDistribution& dist, double a) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(a)) return {nan, nan, true};
+  const std::int64_t pq = dist.p * dist.q;
+  // AUC' > k/(P·Q) means U' = P·Q - K' <= P·Q - k - 1.
+  const std::int64_t v = pq - grid_count(a, pq) - 1;
+  if (v < 0) return {0.0, -std::numeric_limits<double>::infinity(), true};
+  if (dist.approx_case == 0) return counted_tail(dist, v);
+  const std::int64_t m = std::min(dist.p, dist.q), n = std::max(dist.p, dist.q);
+  if (2 * v + 1 < pq) {
+    const LogTail t = log_lower_tail(m, n, v);
+    return {std::exp(t.log), t.log / std::numbers::ln10, t.exact};
+  }
+  // The upper tail: by symmetry P(U <= v) = 1 - P(U <= P·Q - v - 1), whose
+  // second term is the smaller tail.
+  const LogTail t = log_lower_tail(m, n, pq - v - 1);
+  const double log_tail = std::log1p(-std::exp(t.log));
+  return {-std::expm1(t.log), log_tail / std::numbers::ln10, t.exact};
 }
+
+double precise_p_value(const NullDistribution& dist, double a) { return precise_tail(dist, a).value; }
 
 }  // namespace tarvek::engine

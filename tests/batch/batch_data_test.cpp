@@ -137,10 +137,13 @@ TEST_F(BatchData, ScoresFromStandardInput) {
 }
 
 // Below about 1e-16 the window's p-value is 0; the tail keeps its digits,
-// and the tables stay the window's whatever the option.
+// and the tables stay the window's whatever the option. The references are
+// whole-number counts of the U distribution in mpmath
+// (tests/engine/reference/precise_tails.py); the normal approximation's
+// tail here is 1.3e-56, ten orders of magnitude off.
 TEST_F(BatchData, PreciseTailsInTheJsonNotInTheTables) {
-  const std::vector<std::string> common = {"-P", "1000", "-Q", "1000", "--auc", "0.75", "-N", "10", "--json",
-                                           "--tables"};
+  const std::vector<std::string> common = {"-P", "300", "-Q", "300", "--auc", "0.873", "-N", "10",
+                                           "--json", "--tables"};
   auto with = [&](std::vector<std::string> more, const std::string& out) {
     std::vector<std::string> args = common;
     args.insert(args.end(), more.begin(), more.end());
@@ -153,16 +156,38 @@ TEST_F(BatchData, PreciseTailsInTheJsonNotInTheTables) {
   ASSERT_EQ(precise.status, 0) << precise.err;
   EXPECT_EQ(json_value(window.out, "p_value_auc"), "0.0");
   EXPECT_EQ(json_value(window.out, "precise_tails"), "false");
+  EXPECT_EQ(json_value(window.out, "p_value_auc_log10"), "<missing>");
   EXPECT_EQ(json_value(precise.out, "precise_tails"), "true");
   const double tail = std::stod(json_value(precise.out, "p_value_auc"));
-  EXPECT_NEAR(tail / 8.3816845699059796e-84, 1.0, 1e-15);
+  EXPECT_NEAR(tail / 4.1723563976232573e-66, 1.0, 1e-12);
+  EXPECT_NEAR(std::stod(json_value(precise.out, "p_value_auc_log10")), -65.379618601753098, 1e-12);
+  // The logarithms follow every other field.
+  EXPECT_LT(precise.out.find("\"precise_tails\""), precise.out.find("\"p_value_auc_log10\""));
+  EXPECT_LT(precise.out.find("\"p_value_auc_log10\""), precise.out.find("\"ellipse_p_value_log10\""));
+  EXPECT_LT(precise.out.find("\"ellipse_p_value_log10\""), precise.out.find("\"data_p_value_log10\""));
+  EXPECT_EQ(json_value(precise.out, "data_p_value_log10"), "null");  // no data
   for (const char* table : {"out_field.csv", "out_CL.csv", "out_p.csv", "out_F1H1.csv", "out_k_F1H1.csv"})
     EXPECT_TRUE(read_all(dir_ / "w" / table) == read_all(dir_ / "p" / table)) << table;
+}
 
-  // A tail below the smallest double is said, not passed off as 0.
-  const BatchRun under = run_batch({"-P", "1000000", "-Q", "1000000", "--auc", "0.53", "-N", "5", "--precise-tails"});
-  EXPECT_EQ(under.status, 0);
-  EXPECT_NE(under.err.find("warning: p_value_auc lies below 4.9e-324"), std::string::npos) << under.err;
+// A tail below the double's range is not passed off as 0: its logarithm is
+// in the JSON, the plain answer prints it from there, and a warning says so.
+TEST_F(BatchData, PreciseTailsBelowTheDoublesRange) {
+  const std::vector<std::string> args = {"-P", "1000", "-Q", "1000", "--auc", "0.95", "-N", "5", "--precise-tails"};
+  std::vector<std::string> json_args = args;
+  json_args.push_back("--json");
+  const BatchRun json = run_batch(json_args);
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json_value(json.out, "p_value_auc"), "0.0");
+  EXPECT_NEAR(std::stod(json_value(json.out, "p_value_auc_log10")), -355.00595318558525, 1e-9);
+  EXPECT_NE(json.out.find("p_value_auc is 9.86385806"), std::string::npos) << json.out;
+  EXPECT_NE(json.err.find("warning: p_value_auc is 9.86385806"), std::string::npos) << json.err;
+  EXPECT_NE(json.err.find("p_value_auc_log10 holds it whole"), std::string::npos) << json.err;
+
+  const BatchRun plain = run_batch(args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("p-value of AUC 0.95: 9.86385806"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("e-356\n"), std::string::npos) << plain.out;
 }
 
 // Rows of every kind: ok, warnings, critical, a bad cell, scores, a row that
