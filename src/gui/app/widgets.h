@@ -6,6 +6,12 @@
 namespace tarvek::app::w {
 
 inline constexpr const char* root = ".";
+// The frame every widget of the main window is shown in, and the scroll bars
+// that move it inside a window smaller than it.
+inline constexpr const char* content = ".content";
+inline constexpr const char* xscroll = ".xscroll";
+inline constexpr const char* yscroll = ".yscroll";
+inline constexpr const char* scroll_corner = ".scroll_corner";
 inline constexpr const char* graph_screen = ".graph_screen";
 inline constexpr const char* graph1 = ".graph_screen.graph1";
 inline constexpr const char* graph2 = ".graph_screen.graph2";

@@ -1,7 +1,6 @@
 #include "shell/main_window.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string_view>
 
 #include "app/default_font.h"
@@ -14,15 +13,6 @@
 namespace tarvek::shell {
 
 namespace w = app::w;
-
-std::string centred_geometry(int w, int h, int ws, int hs) {
-  // Real-number offsets truncated toward zero: -12.5 becomes -12, not -13.
-  const double x = ws / 2.0 - w / 2.0;
-  const double y = hs / 2.0 - h / 2.0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%dx%d+%d+%d", w, h, static_cast<int>(x), static_cast<int>(y));
-  return text;
-}
 
 void pin_scaling(app::App& app) {
   constexpr double pixels_per_point = 96.0 / 72.0;

@@ -9,10 +9,6 @@
 
 namespace tarvek::shell {
 
-// "%dx%d+%d+%d" for a w x h window centred on a ws x hs screen; offsets are
-// truncated toward zero and passed on when negative ("+-12").
-std::string centred_geometry(int w, int h, int ws, int hs);
-
 // Pins Tk's scaling to 96 dpi (4/3 pixel per point), whatever the screen
 // reports: the window's size is fixed in pixels, so the fonts that fill it,
 // sized in points, must be too. Start-up calls it before any widget exists.

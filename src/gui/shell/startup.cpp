@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/results_panel.h"
 #include "shell/run_control.h"
+#include "shell/screen_fit.h"
 
 namespace tarvek::shell {
 
@@ -55,11 +56,6 @@ std::unique_ptr<app::App> build_main_window(tk::Interp& interp, app::Platform os
   add_option_database(app);
   make_fonts(app);
   make_toolbar_font(app);
-  // A window of fixed size, centred on the screen.
-  const int ws = std::stoi(app.tk.call({"winfo", "screenwidth", "."}));
-  const int hs = std::stoi(app.tk.call({"winfo", "screenheight", "."}));
-  app.tk.call({"wm", "geometry", ".", centred_geometry(1024, 860, ws, hs)});
-  app.tk.call({"wm", "resizable", ".", "0", "0"});
   // The clipboard is read once, for the context menu's Paste; then the menus.
   read_clipboard(app);
   commands::build_context_menu(app);
@@ -89,6 +85,9 @@ std::unique_ptr<app::App> build_main_window(tk::Interp& interp, app::Platform os
   init_results_panel(app);
   app.tk.call({"frame", w::Error_Info_Button_border});
   build_status_strip(app);
+  // The window's size and place: fixed on a screen with room for it, scrolled
+  // on a smaller one.
+  fit_to_screen(app);
   return app_ptr;
 }
 

@@ -38,10 +38,14 @@ TEST_F(WindowFit, RightPanelAndToolbarsLieInsideTheWindow) {
   press_plot();  // the figure pages and their toolbars come with the first run
   ASSERT_EQ(app().state.situation, 1);
   call({"update"});
-  EXPECT_LE(number({"winfo", "reqwidth", "."}), 1024);
-  EXPECT_LE(number({"winfo", "reqheight", "."}), 860);
+  EXPECT_LE(number({"winfo", "reqwidth", w::content}), 1024);
+  EXPECT_LE(number({"winfo", "reqheight", w::content}), 860);
   ASSERT_EQ(number({"winfo", "width", "."}), 1024);
   ASSERT_EQ(number({"winfo", "height", "."}), 860);
+  // A screen with room for the window shows it whole: fixed, without scroll bars.
+  EXPECT_EQ(call({"wm", "resizable", "."}), "0 0");
+  EXPECT_EQ(call({"winfo", "ismapped", w::xscroll}), "0");
+  EXPECT_EQ(call({"winfo", "ismapped", w::yscroll}), "0");
   const int left = number({"winfo", "rootx", "."}), top = number({"winfo", "rooty", "."});
 
   std::vector<std::string> widgets;
