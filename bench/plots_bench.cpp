@@ -122,10 +122,14 @@ void BM_figure1_million_noisy_points_raster(benchmark::State& state) {
   }
 }
 
-// The same figure saved as a vector file: the markers of one position are
-// written once (file size in the counter).
+// The same figure saved as a vector file, the points in the order of their
+// x (0) or in no order (1): the markers of one position are written once
+// (file size in the counter).
 void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) {
-  const engine::UserRocData data = tarvek::analysis::read_user_roc_data(tarvek::bench::million_point_file()).data;
+  const engine::UserRocData data =
+      tarvek::analysis::read_user_roc_data(state.range(0) == 0 ? tarvek::bench::million_point_file()
+                                                                 : tarvek::bench::million_point_file_unordered())
+          .data;
   const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
   const auto path = std::filesystem::temp_directory_path() /
                     ("tarvek-bench-million-" + std::to_string(::getpid()) + "." + ext);
@@ -136,8 +140,10 @@ void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) 
 
 BENCHMARK(BM_figure1_million_points_raster)->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_figure1_million_noisy_points_raster)->ArgName("sorted")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, eps, "eps")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pgf, "pgf")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_roc_figures_build)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_roc_figures_render)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readout_text)->Unit(benchmark::kMicrosecond);

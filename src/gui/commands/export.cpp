@@ -1,10 +1,15 @@
 #include "commands/export.h"
 
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/widgets.h"
 #include "commands/help.h"
@@ -67,8 +72,9 @@ std::string direct_path(app::App& app, const std::string& file_name) {
 
 // The busy cursor over the whole window while a save runs. The window is
 // brought up to date first (the area the save dialog covered included), so it
-// stays drawn while the save keeps the event loop waiting; input that comes
-// meanwhile waits and finds the busy window gone.
+// stays drawn while a short save keeps the event loop waiting (a figure's
+// save keeps it drawn as it goes); input that comes meanwhile waits and finds
+// the busy window gone.
 class BusyCursor {
  public:
   explicit BusyCursor(app::App& app) : app_(app) {
@@ -108,8 +114,30 @@ void write_table(app::App& app, TableId table, const std::string& path) {
   });
 }
 
+// Runs `work` on a thread of its own while this one keeps the window drawn
+// (the busy cursor keeps input out); on this thread when none can be had.
+// Its exception is thrown here.
+void run_aside(app::App& app, const std::function<void()>& work) {
+  std::packaged_task<void()> task(work);
+  std::future<void> done = task.get_future();
+  std::thread helper;
+  try {
+    helper = std::thread(std::move(task));
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) app.tk.draw_now();
+  helper.join();
+  done.get();
+}
+
+// A figure of a million points may take seconds to write as a vector file.
 void write_figure(app::App& app, FigureId figure, const std::string& path) {
-  report_failure(app, path, [&] { figure::save(plots::figure_as_shown(app, page_of(figure)), path); });
+  report_failure(app, path, [&] {
+    const figure::Figure shown = plots::figure_as_shown(app, page_of(figure));
+    run_aside(app, [&shown, &path] { figure::save(shown, path); });
+  });
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // the zip archive, every failure told in an error box with nothing left half
 // written, and the busy cursor around each save.
 #include <gtest/gtest.h>
+#include <tcl.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -16,9 +19,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/widgets.h"
@@ -898,6 +903,54 @@ TEST_F(ExportWindow, APlotPressMadeDuringASaveWaitsUntilTheSaveEnds) {
   settle();  // now the press runs
   EXPECT_EQ(app().state.p, 16);
   EXPECT_TRUE(app().results.tables != results);
+}
+
+// A message from another thread to the GUI thread, served by its event loop:
+// whether the window was busy when it came.
+struct WindowProbe {
+  Tcl_Event header;  // first, as Tcl wants
+};
+app::App* probed_app = nullptr;
+std::atomic<int> probe_answer{0};  // 0 waiting, 1 served while idle, 2 served while busy
+
+int serve_window_probe(Tcl_Event*, int) {
+  probe_answer = probed_app->tk.call({"tk", "busy", "status", w::root}) == "1" ? 2 : 1;
+  return 1;
+}
+
+// A figure of many points saved as a vector file takes a while: the window
+// serves its events meanwhile, under the busy cursor. A message sent once the
+// busy window has served one must be served while it is still busy.
+TEST_F(ExportWindow, AFigureIsSavedWhileTheBusyWindowServesItsEvents) {
+  {
+    std::ofstream data(folder / "scribble.csv");
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 200'000; ++k) data << u(rng) << ',' << u(rng) << '\n';
+  }
+  set_entry(w::file_entry, (folder / "scribble.csv").string());
+  plot();
+  probed_app = &app();
+  const Tcl_ThreadId gui = Tcl_GetCurrentThread();
+  std::vector<int> answers;
+  std::thread sender([&] {
+    for (int sent = 0; sent < 50 && (answers.empty() || answers.back() == 2) && answers.size() < 2; ++sent) {
+      probe_answer = 0;
+      auto* probe = static_cast<WindowProbe*>(static_cast<void*>(Tcl_Alloc(sizeof(WindowProbe))));
+      probe->header.proc = serve_window_probe;
+      probe->header.nextPtr = nullptr;
+      Tcl_ThreadQueueEvent(gui, &probe->header, TCL_QUEUE_TAIL);
+      Tcl_ThreadAlert(gui);
+      for (int k = 0; k < 4000 && probe_answer == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (probe_answer == 2 || (probe_answer == 1 && !answers.empty())) answers.push_back(probe_answer);
+    }
+  });
+  save_as(w::submenu1, "ROC plot", folder / "scribble.pdf");
+  settle();
+  sender.join();
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(read_all(folder / "scribble.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(answers, (std::vector<int>{2, 2})) << "the window left its events waiting during the save";
 }
 
 }  // namespace
