@@ -3,6 +3,7 @@
 #include "analysis/run_inputs.h"
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
+#include "batch/interrupt.h"
 #include "engine/engine_error.h"
 #include "engine/null_distribution.h"
 #include "engine/precise_tail.h"
@@ -19,7 +20,10 @@ analysis::UserRocReading read_data(const std::string& path, std::istream* data_s
   if (path == "-") {
     if (data_stream == nullptr)
       return {engine::UserRocData::failed(), analysis::roc_path_message};
-    return analysis::read_user_roc_data(*data_stream);
+    analysis::UserRocReading reading = analysis::read_user_roc_data(*data_stream);
+    // A signal cut the input short: what was read is not the data.
+    stop_if_interrupted();
+    return reading;
   }
   return analysis::read_user_roc_data(path);
 }

@@ -43,6 +43,14 @@ int lattice_helpers_per_job(int jobs) {
   return std::max(0, engine::usable_cpus() / jobs - 1);
 }
 
+// A row the pool did not start, or whose inputs a signal cut short.
+RowResult not_run(int row, int signal) {
+  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal));
+  summary.status = not_run_status;
+  summary.exit_status = interrupted_status(signal);
+  return {std::move(summary), ""};
+}
+
 RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
   if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
@@ -54,6 +62,8 @@ RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
     summary.row = row.row;
     if (report.interrupted) mark_interrupted(summary, interrupt_signal());
     return {std::move(summary), message_lines(outcome, report, where)};
+  } catch (const Interrupted&) {
+    return not_run(row.row, interrupt_signal());
   } catch (const std::exception& e) {
     // Out of memory or threads: this row fails, the others still run.
     const std::string reason = failure_reason(e);
@@ -88,14 +98,6 @@ class Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
-// A row the pool did not start because a signal came first.
-RowResult not_run(int row, int signal) {
-  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal));
-  summary.status = not_run_status;
-  summary.exit_status = interrupted_status(signal);
-  return {std::move(summary), ""};
-}
-
 std::string counts_line(const std::vector<RowResult>& results, const fs::path& summary, bool summary_written,
                         int signal) {
   int ok = 0, warning = 0, failed = 0, interrupted = 0, never = 0;
@@ -126,6 +128,8 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   } catch (const ManifestError& e) {
     s.err << "tarvek-batch: error: " << e.what() << "\n";
     return exit_input_failed;
+  } catch (const Interrupted&) {
+    return stopped_while_reading(s, "the manifest");
   }
 
   // Checked against every row: another shard's rows write beside this one.
