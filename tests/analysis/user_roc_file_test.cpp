@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/no_new_threads.h"
+#include "support/unprivileged.h"
 
 namespace tarvek::analysis {
 namespace {
@@ -205,13 +206,34 @@ TEST(ReadUserRocData, SpecialFilesFailLikeAMissingFile) {
   fs::remove_all(dir);
 }
 
+// A file its mode forbids fails like a missing one. Root reads files
+// whatever their mode, so as root (CI) the reads run as the user nobody; the
+// same file with a readable mode shows that user does read.
 TEST(ReadUserRocData, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
-  const fs::path path = fs::temp_directory_path() / ("tarvek_locked_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("tarvek_locked_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  const fs::path path = dir / "points.csv";
   std::ofstream(path) << "0.1,0.2\n";
-  fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(read_user_roc_data(path).message, roc_path_message);
-  fs::remove(path);
+  struct Case {
+    const char* proves;
+    fs::perms mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a file anyone may read is read", fs::perms::owner_read | fs::perms::others_read, ""},
+      {"a file nobody may read fails like a missing one", fs::perms::none, roc_path_message},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proves);
+    fs::permissions(path, c.mode);
+    const testing::CheckEnd end = testing::as_unprivileged_user([&] {
+      const UserRocReading got = read_user_roc_data(path);
+      return got.message == c.message && (*c.message != 0 || got.data.x.size() == 1);
+    });
+    EXPECT_EQ(end, testing::CheckEnd::held) << (end == testing::CheckEnd::no_user ? "root could not become nobody" : "");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ReadUserRocData, LargeFileKeepsEveryRowInOrder) {
