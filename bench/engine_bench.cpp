@@ -13,6 +13,7 @@
 #include "engine/lattice_kernel.h"
 #include "engine/null_distribution.h"
 #include "engine/p_value_lattice.h"
+#include "engine/usable_cpus.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ RunInputs run_inputs(std::int64_t p, std::int64_t q, int n) {
   in.uauc = 0.51;
   in.f1 = 0.65;
   in.h1 = 0.75;
+  // As the window runs it: every CPU the process may use.
+  in.max_lattice_helpers = usable_cpus() - 1;
   return in;
 }
 

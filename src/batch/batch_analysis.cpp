@@ -16,7 +16,7 @@ namespace {
 // messages of the press are used.
 const analysis::EntryLook no_look{"black", "white"};
 
-analysis::UserRocReading read_data(const std::string& path, std::istream* data_stream) {
+analysis::UserRocReading read_data(const std::string& path, std::istream* data_stream, int helpers) {
   if (path == "-") {
     if (data_stream == nullptr)
       return {engine::UserRocData::failed(), analysis::roc_path_message};
@@ -25,7 +25,7 @@ analysis::UserRocReading read_data(const std::string& path, std::istream* data_s
     stop_if_interrupted();
     return reading;
   }
-  return analysis::read_user_roc_data(path);
+  return analysis::read_user_roc_data(path, helpers);
 }
 
 // The three p-values as tails. In the normal regime a tail is never 0: one
@@ -46,7 +46,7 @@ void add_precise_tails(AnalysisOutcome& out, const engine::NullDistribution& dis
 
 }  // namespace
 
-AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int max_lattice_helpers) {
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int helpers) {
   AnalysisOutcome out;
   out.request = request;
   analysis::AnalysisState& s = out.state;
@@ -85,7 +85,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     // The data-file step of a press: a file that cannot be read adds the
     // reader's message to the non-critical list, as in the window.
     s.inFile = *request.data;
-    analysis::UserRocReading reading = read_data(*request.data, data_stream);
+    analysis::UserRocReading reading = read_data(*request.data, data_stream, helpers);
     s.raw_data = engine::share(std::move(reading.data));
     if (!reading.message.empty()) {
       analysis::add_non_critical(s, reading.message);
@@ -95,7 +95,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   if (s.ifault == 2 || out.data_failed) return out;
 
   engine::RunInputs in = analysis::run_inputs(s);
-  in.max_lattice_helpers = max_lattice_helpers;
+  in.max_lattice_helpers = helpers;
   try {
     out.results = std::make_shared<engine::RunResults>(engine::calc_results(in, {}));
     const engine::NullDistribution dist = engine::calc_null_distribution(in.p, in.q);

@@ -22,12 +22,12 @@ namespace {
 int run_single(const BatchOptions& o, const BatchStreams& s) {
   AnalysisOutcome outcome;
   try {
-    outcome = run_analysis(o.analysis, &s.in);
+    outcome = run_analysis(o.analysis, &s.in, o.threads - 1);
   } catch (const Interrupted&) {
     return stopped_while_reading(s, "its input");
   }
   WriteReport report;
-  if (outcome.computed()) report = write_outputs(outcome, o.output);
+  if (outcome.computed()) report = write_outputs(outcome, o.output, o.threads - 1);
   Summary summary = make_summary(outcome, report);
   s.err << message_lines(outcome, report, "");
   // Once a signal came the run counts as stopped by it, its files whole or absent.

@@ -18,7 +18,6 @@
 #include "batch/summary.h"
 #include "batch/target_claims.h"
 #include "batch/work_pool.h"
-#include "engine/usable_cpus.h"
 #include "files/atomic_file.h"
 
 namespace tarvek::batch {
@@ -35,13 +34,10 @@ struct RowResult {
   std::string csv = {};  // the summary's row, made on the worker: the caller only joins them
 };
 
-// The cores left to each analysis once `jobs` run side by side: with a job
-// per core every analysis stays on its own thread, with fewer jobs the
-// engine may share the rest of the cores.
-int lattice_helpers_per_job(int jobs) {
-  if (jobs <= 1) return -1;
-  return std::max(0, engine::usable_cpus() / jobs - 1);
-}
+// The helpers each analysis may start once `jobs` share the run's thread
+// budget: with a job per CPU every analysis stays on its own thread, with
+// fewer jobs each may use its share of the rest.
+int helpers_per_job(int threads, int jobs) { return std::max(1, threads / std::max(jobs, 1)) - 1; }
 
 // A row the pool did not start, or whose inputs a signal cut short.
 RowResult not_run(int row, int signal) {
@@ -51,13 +47,13 @@ RowResult not_run(int row, int signal) {
   return {std::move(summary), ""};
 }
 
-RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
+RowResult run_row(const ManifestRow& row, int helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
   if (!row.error.empty()) return {row_error_summary(row.row, row.error), "tarvek-batch: " + where + "error: " + row.error + "\n"};
   try {
-    const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
+    const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, helpers);
     WriteReport report;
-    if (outcome.computed()) report = write_outputs(outcome, row.output, max_lattice_helpers);
+    if (outcome.computed()) report = write_outputs(outcome, row.output, helpers);
     Summary summary = make_summary(outcome, report);
     summary.row = row.row;
     if (report.interrupted) mark_interrupted(summary, interrupt_signal());
@@ -142,7 +138,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
 
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
-  const int helpers = lattice_helpers_per_job(o.jobs);
+  const int helpers = helpers_per_job(o.threads, o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
     const ManifestRow& row = rows[static_cast<std::size_t>(i)];
     RowResult& r = results[static_cast<std::size_t>(i)];

@@ -238,21 +238,24 @@ TEST(ReadUserRocData, UnreadableFile) {
 
 TEST(ReadUserRocData, LargeFileKeepsEveryRowInOrder) {
   const fs::path path = fs::temp_directory_path() / ("tarvek_large_" + std::to_string(::getpid()));
-  const int rows = 300'000;  // crosses many read buffers, and is read in two halves
+  const int rows = 300'000;  // crosses many read buffers; with a helper, read in two halves
   static_assert(300'000 * 18 > UserRocParser::split_from_bytes);
   {
     std::ofstream out(path);
     out << "FPR,TPR\r\n";
     for (int i = 0; i < rows; ++i) out << i << "e-6," << (rows - i) << "e-6\r\n";
   }
-  const auto got = read_user_roc_data(path);
-  fs::remove(path);
-  ASSERT_EQ(got.message, "");
-  ASSERT_EQ(got.data.x.size(), static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; i += 9973) {
-    EXPECT_EQ(got.data.x[i], std::stod(std::to_string(i) + "e-6"));
-    EXPECT_EQ(got.data.y[i], std::stod(std::to_string(rows - i) + "e-6"));
+  for (int helpers : {0, 1}) {
+    SCOPED_TRACE(std::to_string(helpers) + " helpers");
+    const auto got = read_user_roc_data(path, helpers);
+    ASSERT_EQ(got.message, "");
+    ASSERT_EQ(got.data.x.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; i += 9973) {
+      EXPECT_EQ(got.data.x[i], std::stod(std::to_string(i) + "e-6"));
+      EXPECT_EQ(got.data.y[i], std::stod(std::to_string(rows - i) + "e-6"));
+    }
   }
+  fs::remove(path);
 }
 
 }  // namespace
