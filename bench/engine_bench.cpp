@@ -125,7 +125,7 @@ void out_field(benchmark::State& state, Lattice how) {
   const NullDistribution dist = calc_null_distribution(stage_p(state), stage_q(state));
   detail::LatticeOptions options;
   options.kernel = how == Lattice::scalar_one_thread ? &detail::scalar_kernel() : &detail::best_kernel();
-  options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n) : 0;
+  options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n, usable_cpus() - 1) : 0;
   StepCounter counter;
   const ProgressHook hook = counter.hook();
   ResultTable shown = detail::make_out_field(dist, n, hook, options);
