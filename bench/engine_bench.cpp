@@ -14,6 +14,7 @@
 #include "engine/null_distribution.h"
 #include "engine/p_value_lattice.h"
 #include "engine/precise_tail.h"
+#include "engine/usable_cpus.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ RunInputs run_inputs(std::int64_t p, std::int64_t q, int n) {
   in.uauc = 0.51;
   in.f1 = 0.65;
   in.h1 = 0.75;
+  // As the window runs it: every CPU the process may use.
+  in.max_lattice_helpers = usable_cpus() - 1;
   return in;
 }
 
@@ -123,7 +126,7 @@ void out_field(benchmark::State& state, Lattice how) {
   const NullDistribution dist = calc_null_distribution(stage_p(state), stage_q(state));
   detail::LatticeOptions options;
   options.kernel = how == Lattice::scalar_one_thread ? &detail::scalar_kernel() : &detail::best_kernel();
-  options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n) : 0;
+  options.helpers = how == Lattice::vector_shared ? detail::lattice_helpers(n, usable_cpus() - 1) : 0;
   StepCounter counter;
   const ProgressHook hook = counter.hook();
   ResultTable shown = detail::make_out_field(dist, n, hook, options);

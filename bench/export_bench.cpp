@@ -14,6 +14,7 @@
 
 #include "analysis/roc_figures.h"
 #include "engine/analysis_tables.h"
+#include "engine/usable_cpus.h"
 #include "export/csv_table.h"
 #include "export/default_names.h"
 #include "export/results_archive.h"
@@ -34,6 +35,7 @@ RunResults results_at(int n) {
   in.uauc = 0.51;
   in.f1 = 0.65;
   in.h1 = 0.75;
+  in.max_lattice_helpers = tarvek::engine::usable_cpus() - 1;
   return tarvek::engine::calc_results(in, {});
 }
 
@@ -82,7 +84,8 @@ void BM_save_zip(benchmark::State& state) {
   const fs::path chosen = bench_path("results.zip");
   fs::path archive;
   const double cpu0 = process_cpu_s();
-  for (auto _ : state) archive = ex::save_zip_archive(chosen, entries);
+  const int helpers = tarvek::engine::usable_cpus() - 1;  // as the window's budget allows
+  for (auto _ : state) archive = ex::save_zip_archive(chosen, entries, ex::WorkFolderName::beside, helpers);
   state.counters["process_cpu_ms"] = (process_cpu_s() - cpu0) * 1e3 / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(archive));
   fs::remove(archive);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/user_roc_file.h"
+#include "engine/usable_cpus.h"
 #include "million_points.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string million_line_file() {
 void BM_ReadUserRocData_1M_lines(benchmark::State& state) {
   const std::string path = million_line_file();
   for (auto _ : state) {
-    auto reading = tarvek::analysis::read_user_roc_data(path);
+    auto reading = tarvek::analysis::read_user_roc_data(path, tarvek::engine::usable_cpus() - 1);
     if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(reading);
   }
@@ -38,7 +39,7 @@ BENCHMARK(BM_ReadUserRocData_1M_lines)->Unit(benchmark::kMillisecond);
 void BM_read_million_point_file(benchmark::State& state) {
   const std::string& path = tarvek::bench::million_point_file();
   for (auto _ : state) {
-    auto reading = tarvek::analysis::read_user_roc_data(path);
+    auto reading = tarvek::analysis::read_user_roc_data(path, tarvek::engine::usable_cpus() - 1);
     if (reading.data.x.size() != 1'000'000) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(reading);
   }

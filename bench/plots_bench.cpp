@@ -18,6 +18,7 @@
 #include "analysis/roc_figures.h"
 #include "analysis/user_roc_file.h"
 #include "engine/analysis_tables.h"
+#include "engine/usable_cpus.h"
 #include "figure/raster.h"
 #include "figure/save.h"
 #include "million_points.h"
@@ -35,6 +36,7 @@ std::shared_ptr<const engine::RunResults> run_at(int n) {
   in.uauc = 0.51;
   in.f1 = 0.65;
   in.h1 = 0.75;
+  in.max_lattice_helpers = engine::usable_cpus() - 1;
   return std::make_shared<const engine::RunResults>(engine::calc_results(in, {}));
 }
 

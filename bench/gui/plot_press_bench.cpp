@@ -170,6 +170,7 @@ void BM_engine_and_rasters(benchmark::State& state) {
   const auto& fig2 = *window.app->results.fig2;
   engine::RunInputs in;
   in.p = 15, in.q = 35, in.n = static_cast<int>(state.range(0)), in.uauc = 0.51, in.f1 = 0.65, in.h1 = 0.75;
+  in.max_lattice_helpers = window.app->threads - 1;  // the press's own budget
   for (auto _ : state) {
     engine::RunResults r = engine::calc_results(in, {});
     benchmark::DoNotOptimize(r.valys);

@@ -276,7 +276,7 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
   return first.finish();
 }
 
-UserRocReading read_user_roc_data(const std::string& path) {
+UserRocReading read_user_roc_data(const std::string& path, int helpers) {
   const UserRocReading no_file{engine::UserRocData::failed(), roc_path_message};
   if (path.find('\0') != std::string::npos) return no_file;
   // Non-blocking open so that a named pipe without a writer cannot hang the press.
@@ -307,7 +307,8 @@ UserRocReading read_user_roc_data(const std::string& path) {
     }
     ::close(fd);
     bytes.resize(filled);
-    return UserRocParser::read_all(bytes);
+    // Without a helper to spare, the halves are never split.
+    return UserRocParser::read_all(bytes, helpers > 0 ? UserRocParser::split_from_bytes : bytes.size() + 1);
   }
   UserRocParser parser;
   parser.expect_bytes(static_cast<std::size_t>(info.st_size));

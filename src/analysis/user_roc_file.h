@@ -64,7 +64,10 @@ class UserRocParser {
 
 // Reads the file at `path` (regular files only: a folder, a device or a pipe
 // fails like a missing file, so a read can neither block nor run forever).
-UserRocReading read_user_roc_data(const std::string& path);
+// A file of split_from_bytes or more is read in two halves when the
+// caller's thread budget allows `helpers` >= 1 (the caller's budget less
+// one); with 0 it stays on the calling thread.
+UserRocReading read_user_roc_data(const std::string& path, int helpers = 0);
 
 // Reads the points from an open stream until its end, with the same rules
 // (standard input of the command-line program, text held in memory). A

@@ -8,6 +8,7 @@
 #include "analysis/run_inputs.h"
 #include "analysis/user_roc_file.h"
 #include "analysis/validation.h"
+#include "batch/interrupt.h"
 #include "batch/tail_text.h"
 #include "engine/data_auc_grid.h"
 #include "engine/engine_error.h"
@@ -23,13 +24,16 @@ namespace {
 // messages of the press are used.
 const analysis::EntryLook no_look{"black", "white"};
 
-analysis::UserRocReading read_data(const std::string& path, std::istream* data_stream) {
+analysis::UserRocReading read_data(const std::string& path, std::istream* data_stream, int helpers) {
   if (path == "-") {
     if (data_stream == nullptr)
       return {engine::UserRocData::failed(), analysis::roc_path_message};
-    return analysis::read_user_roc_data(*data_stream);
+    analysis::UserRocReading reading = analysis::read_user_roc_data(*data_stream);
+    // A signal cut the input short: what was read is not the data.
+    stop_if_interrupted();
+    return reading;
   }
-  return analysis::read_user_roc_data(path);
+  return analysis::read_user_roc_data(path, helpers);
 }
 
 // The scored cases behind the data's points, when they came from scores: their
@@ -116,7 +120,7 @@ void warn_steps_back(AnalysisOutcome& out, const engine::UserRocData& data) {
 
 }  // namespace
 
-AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int max_lattice_helpers) {
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int helpers) {
   AnalysisOutcome out;
   out.request = request;
   analysis::AnalysisState& s = out.state;
@@ -158,7 +162,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     // The data-file step of a press: a file that cannot be read adds the
     // reader's message to the non-critical list, as in the window.
     s.inFile = *request.data;
-    analysis::UserRocReading reading = read_data(*request.data, data_stream);
+    analysis::UserRocReading reading = read_data(*request.data, data_stream, helpers);
     s.raw_data = engine::share(std::move(reading.data));
     if (!reading.message.empty()) {
       analysis::add_non_critical(s, reading.message);
@@ -170,7 +174,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
   if (s.ifault == 2 || out.data_failed) return out;
 
   engine::RunInputs in = analysis::run_inputs(s);
-  in.max_lattice_helpers = max_lattice_helpers;
+  in.max_lattice_helpers = helpers;
   try {
     out.results = std::make_shared<engine::RunResults>(engine::calc_results(in, {}));
     const engine::NullDistribution dist = engine::calc_null_distribution(in.p, in.q);

@@ -53,9 +53,8 @@ struct AnalysisOutcome {
 
 // Runs one analysis. `data_stream` serves a data path of "-" (standard
 // input); a "-" without a stream fails like a missing file.
-// `max_lattice_helpers` caps the engine's helper threads (negative: the
-// engine's own choice).
-AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream,
-                             int max_lattice_helpers = -1);
+// `helpers`: the helper threads the analysis may start besides the calling
+// one (the engine's lattice, the data-file reader), its thread budget less one.
+AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_stream, int helpers = 0);
 
 }  // namespace tarvek::batch

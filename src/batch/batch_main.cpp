@@ -20,9 +20,14 @@ namespace tarvek::batch {
 namespace {
 
 int run_single(const BatchOptions& o, const BatchStreams& s) {
-  const AnalysisOutcome outcome = run_analysis(o.analysis, &s.in);
+  AnalysisOutcome outcome;
+  try {
+    outcome = run_analysis(o.analysis, &s.in, o.threads - 1);
+  } catch (const Interrupted&) {
+    return stopped_while_reading(s, "its input");
+  }
   WriteReport report;
-  if (outcome.computed()) report = write_outputs(outcome, o.output);
+  if (outcome.computed()) report = write_outputs(outcome, o.output, o.threads - 1);
   Summary summary = make_summary(outcome, report);
   s.err << message_lines(outcome, report, "");
   // Once a signal came the run counts as stopped by it, its files whole or absent.
@@ -42,6 +47,13 @@ int run_single(const BatchOptions& o, const BatchStreams& s) {
 }
 
 }  // namespace
+
+int stopped_while_reading(const BatchStreams& s, const std::string& what) {
+  const int signal = interrupt_signal();
+  s.err << "tarvek-batch: interrupted by " << signal_name(signal) << " while reading " << what
+        << "; nothing was run\n";
+  return interrupted_status(signal);
+}
 
 bool stdout_written(const BatchStreams& s) {
   s.out.flush();

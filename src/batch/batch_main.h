@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace tarvek::batch {
 
@@ -19,6 +20,10 @@ struct BatchStreams {
 // Flushes standard output; false, with a line on standard error, when it
 // could not take everything (a full disk, a closed pipe).
 bool stdout_written(const BatchStreams& streams);
+
+// A signal came while the run's inputs were read: one line saying so, and
+// the signal's exit status.
+int stopped_while_reading(const BatchStreams& streams, const std::string& what);
 
 int batch_main(int argc, const char* const* argv, const BatchStreams& streams);
 

@@ -110,7 +110,8 @@ int default_jobs() { return std::clamp(engine::usable_cpus(), 1, max_jobs); }
 
 ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   BatchOptions o;
-  o.jobs = default_jobs();
+  o.threads = engine::usable_cpus();
+  o.jobs = std::clamp(o.threads, 1, max_jobs);
   std::optional<std::string> positives, negatives, zip, manifest, summary;
   std::string out_dir = ".", size = "695x600", resolution = std::to_string(o.analysis.resolution);
   std::string jobs = std::to_string(o.jobs);

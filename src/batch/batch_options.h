@@ -60,6 +60,10 @@ struct BatchOptions {
   std::optional<std::filesystem::path> manifest;
   std::optional<std::filesystem::path> summary;  // default: <out>/summary.csv
   int jobs = 1;
+  // The thread budget of the whole run: the CPUs the process may use, read
+  // once here. The jobs share it; each job's share bounds the helper threads
+  // of its analysis (the engine's lattice, the data-file reader, the archive).
+  int threads = 1;
   std::optional<Shard> shard;  // only this share of the manifest's rows
   // Merge mode: these summaries joined into the file `output.out_dir` names.
   std::vector<std::filesystem::path> merge_summaries;

@@ -38,7 +38,7 @@ std::filesystem::path zip_choice(const std::filesystem::path& given);
 // (interrupt.h) stops it between two files and between two entries of the
 // archive, whose work folder then goes: every file is whole or not there.
 // The archive is packed on at most `max_helpers` helper threads besides the
-// calling one (negative: one per further CPU this process may use).
-WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers = -1);
+// calling one: the caller's thread budget less one.
+WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& request, int max_helpers = 0);
 
 }  // namespace tarvek::batch

@@ -1,12 +1,13 @@
 #include "batch/manifest.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <set>
 
 #include "batch/csv_rows.h"
+#include "batch/interrupt.h"
+#include "batch/interruptible_input.h"
 #include "batch/target_claims.h"
 #include "batch/whole_number.h"
 #include "text/ascii_lower.h"
@@ -126,7 +127,7 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text, const s
 }
 
 std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions& defaults) {
-  std::ifstream in(file, std::ios::binary);
+  InterruptibleFile in(file);
   std::error_code ec;
   if (!in || fs::is_directory(file, ec))
     throw ManifestError("cannot read the manifest " + text::quoted(file) + ": no such file or not readable");
@@ -139,6 +140,8 @@ std::vector<ManifestRow> read_manifest(const fs::path& file, const BatchOptions&
       in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       rows.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
     }
+    // A signal cut the manifest short: what was read is not the manifest.
+    stop_if_interrupted();
     if (in.bad()) throw ManifestError("cannot read the manifest " + text::quoted(file));
     table = rows.finish();
   } catch (const CsvError& e) {

@@ -19,7 +19,6 @@
 #include "batch/summary.h"
 #include "batch/target_claims.h"
 #include "batch/work_pool.h"
-#include "engine/usable_cpus.h"
 #include "files/atomic_file.h"
 
 namespace tarvek::batch {
@@ -36,25 +35,32 @@ struct RowResult {
   std::string csv = {};  // the summary's row, made on the worker: the caller only joins them
 };
 
-// The cores left to each analysis once `jobs` run side by side: with a job
-// per core every analysis stays on its own thread, with fewer jobs the
-// engine may share the rest of the cores.
-int lattice_helpers_per_job(int jobs) {
-  if (jobs <= 1) return -1;
-  return std::max(0, engine::usable_cpus() / jobs - 1);
+// The helpers each analysis may start once `jobs` share the run's thread
+// budget: with a job per CPU every analysis stays on its own thread, with
+// fewer jobs each may use its share of the rest.
+int helpers_per_job(int threads, int jobs) { return std::max(1, threads / std::max(jobs, 1)) - 1; }
+
+// A row the pool did not start, or whose inputs a signal cut short.
+RowResult not_run(int row, int signal, bool precise_tails) {
+  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal), precise_tails);
+  summary.status = not_run_status;
+  summary.exit_status = interrupted_status(signal);
+  return {std::move(summary), ""};
 }
 
-RowResult run_row(const ManifestRow& row, int max_lattice_helpers) {
+RowResult run_row(const ManifestRow& row, int helpers) {
   const std::string where = "row " + std::to_string(row.row) + ": ";
   if (!row.error.empty()) return {row_error_summary(row.row, row.error, row.analysis.precise_tails), "tarvek-batch: " + where + "error: " + row.error + "\n"};
   try {
-    const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, max_lattice_helpers);
+    const AnalysisOutcome outcome = run_analysis(row.analysis, nullptr, helpers);
     WriteReport report;
-    if (outcome.computed()) report = write_outputs(outcome, row.output, max_lattice_helpers);
+    if (outcome.computed()) report = write_outputs(outcome, row.output, helpers);
     Summary summary = make_summary(outcome, report);
     summary.row = row.row;
     if (report.interrupted) mark_interrupted(summary, interrupt_signal());
     return {std::move(summary), message_lines(outcome, report, where)};
+  } catch (const Interrupted&) {
+    return not_run(row.row, interrupt_signal(), row.analysis.precise_tails);
   } catch (const std::exception& e) {
     // Out of memory or threads: this row fails, the others still run.
     const std::string reason = failure_reason(e);
@@ -88,14 +94,6 @@ class Progress {
   std::mutex mutex_;
   std::chrono::steady_clock::time_point last_{};
 };
-
-// A row the pool did not start because a signal came first.
-RowResult not_run(int row, int signal, bool precise_tails) {
-  Summary summary = row_error_summary(row, std::string("not run: interrupted by ") + signal_name(signal), precise_tails);
-  summary.status = not_run_status;
-  summary.exit_status = interrupted_status(signal);
-  return {std::move(summary), ""};
-}
 
 std::string counts_line(const std::vector<RowResult>& results, const fs::path& summary, bool summary_written,
                         int signal) {
@@ -137,6 +135,8 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
   } catch (const ManifestError& e) {
     s.err << "tarvek-batch: error: " << e.what() << "\n";
     return refused_run(o, s, e.what());
+  } catch (const Interrupted&) {
+    return stopped_while_reading(s, "the manifest");
   }
 
   // Checked against every row: another shard's rows write beside this one.
@@ -150,7 +150,7 @@ int run_manifest(const BatchOptions& o, const BatchStreams& s) {
 
   std::vector<RowResult> results(rows.size());
   Progress progress(s.err, s.err_is_terminal, static_cast<int>(rows.size()));
-  const int helpers = lattice_helpers_per_job(o.jobs);
+  const int helpers = helpers_per_job(o.threads, o.jobs);
   run_pool(static_cast<int>(rows.size()), o.jobs, [&](int i) {
     const ManifestRow& row = rows[static_cast<std::size_t>(i)];
     RowResult& r = results[static_cast<std::size_t>(i)];

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "analysis/number_reading.h"
 #include "batch/csv_rows.h"
+#include "batch/interrupt.h"
+#include "batch/interruptible_input.h"
 #include "text/ascii_lower.h"
 #include "text/quoted.h"
 
@@ -310,6 +311,8 @@ std::string read_all(std::istream& in, const std::string& source, std::size_t ex
       throw ScoresError("scores file " + text::quoted(source) + ": line " + std::to_string(line) + " " + too_long);
     }
   }
+  // A signal cut the file short: what was read is not the file.
+  stop_if_interrupted();
   if (in.bad()) throw ScoresError("scores file " + text::quoted(source) + ": cannot be read");
   return text;
 }
@@ -318,7 +321,7 @@ std::string read_all(std::istream& in, const std::string& source, std::size_t ex
 
 Scores read_scores_file(const std::string& path, const ScoresOptions& options) {
   std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
+  InterruptibleFile in(path);
   if (!in || std::filesystem::is_directory(path, ec))
     throw ScoresError("scores file " + text::quoted(path) + ": no such file or not readable");
   const std::uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;

@@ -63,8 +63,7 @@ RunResults calc_results(const RunInputs& in, const ProgressHook& report_progress
 
   RunResults r;
   r.out_CL = detail::make_out_CL(kcr, p, q, report_progress);
-  int helpers = detail::lattice_helpers(in.n);
-  if (in.max_lattice_helpers >= 0) helpers = std::min(helpers, in.max_lattice_helpers);
+  const int helpers = detail::lattice_helpers(in.n, in.max_lattice_helpers);
   r.out_field = detail::make_out_field(dist, in.n, report_progress, {helpers, nullptr});
 
   r.valys = calc_p_value(dist, in.uauc);

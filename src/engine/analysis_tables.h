@@ -19,9 +19,10 @@ struct RunInputs {
   int ifault = 0;
   SharedUserRocData raw_data;  // none when null
   // At most this many helper threads for the lattice besides the calling
-  // thread; negative: as many as the engine finds worth starting for N on
-  // this machine. Callers that already run analyses side by side set 0.
-  int max_lattice_helpers = -1;
+  // thread: the caller's thread budget less one, decided by the program's top
+  // (the window's start-up, tarvek-batch's options); 0 keeps the lattice on
+  // the calling thread. The engine never asks for the CPUs itself.
+  int max_lattice_helpers = 0;
 };
 
 struct RunResults {

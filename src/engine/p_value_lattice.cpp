@@ -11,7 +11,6 @@
 
 #include "engine/column_workers.h"
 #include "engine/table_storage.h"
-#include "engine/usable_cpus.h"
 
 namespace tarvek::engine::detail {
 
@@ -83,10 +82,10 @@ void fill_points(int n, std::vector<double>& xs, std::vector<double>& ys) {
 
 }  // namespace
 
-int lattice_helpers(int n) {
+int lattice_helpers(int n, int allowed) {
   const std::size_t side = static_cast<std::size_t>(n) + 1;
   if (side * side < threads_from_points) return 0;
-  return std::clamp(engine::usable_cpus() - 1, 0, most_helpers);
+  return std::clamp(allowed, 0, most_helpers);
 }
 
 ResultTable make_out_field(const NullDistribution& dist, int n, const std::function<void(std::int64_t)>& report,

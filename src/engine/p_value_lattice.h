@@ -19,10 +19,11 @@ struct LatticeOptions {
   const LatticeKernel* kernel = nullptr;   // nullptr: the best for this processor
 };
 
-// Helper threads worth starting for a lattice of resolution n on this
-// machine: none for small lattices, where starting a thread costs more than
-// it saves.
-int lattice_helpers(int n);
+// Helper threads worth starting for a lattice of resolution n when the
+// caller's thread budget allows `allowed` of them: none for small lattices,
+// where starting a thread costs more than it saves, and never more than
+// `allowed`. The engine never asks for the CPUs itself.
+int lattice_helpers(int n, int allowed);
 
 // Columns x, y, z; row ix·(N + 1) + iy holds (ix/N, iy/N) and its p-value.
 // report(N + 1) once per column.

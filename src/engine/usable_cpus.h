@@ -1,6 +1,6 @@
 // Usable CPUs: how many CPUs this process may keep busy at once: those of its
 // CPU affinity, capped by a cgroup v2 CPU quota where one is set.
-// Used for the lattice's helper threads and tarvek-batch's default pool size.
+// Used once at each program's top (the window's start-up, tarvek-batch's options) for the thread budget.
 // Guarantees: at least 1; never more CPUs than the affinity allows.
 #pragma once
 

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/usable_cpus.h"
 #include "export/zip_packing.h"
 #include "files/atomic_file.h"
 #include "text/quoted.h"
@@ -22,9 +21,6 @@ namespace tarvek::exporting {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One helper per further CPU this process may use.
-int default_helpers() { return engine::usable_cpus() - 1; }
 
 // Bytes of the text without its last four characters (UTF-8 code points),
 // or npos when it has no more than four.
@@ -135,7 +131,7 @@ fs::path save_zip_archive(const fs::path& chosen, const std::vector<ZipEntry>& e
   };
   try {
     files::AtomicFile archive(layout.archive);
-    pack_entries(entries, layout.work_folder, archive, helpers < 0 ? default_helpers() : helpers);
+    pack_entries(entries, layout.work_folder, archive, std::max(helpers, 0));
     archive.commit();
   } catch (const std::exception& e) {
     const std::string status = discard();

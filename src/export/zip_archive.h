@@ -55,8 +55,10 @@ enum class WorkFolderName { beside, unique };
 // the archive atomically (replacing an earlier file of that name only when
 // complete) and removes the work folder. Returns the archive's path. The
 // entries are written and deflated on the calling thread and `helpers`
-// helper threads (negative: one per further CPU this process may use); their bytes
-// go from memory into the archive, never through files of the work folder.
+// helper threads (the caller's thread budget less one; 0 or less: the
+// calling thread alone). Their deflated bytes wait in memory up to
+// held_memory_bound (zip_packing.h), past it in an unnamed file of the work
+// folder, until they are copied into the archive.
 //
 // Throws ZipError, having written nothing, when the work folder already
 // exists; and, having removed the work folder, the folders it created and any
@@ -65,6 +67,6 @@ enum class WorkFolderName { beside, unique };
 // that are empty, repeated or hold a folder part.
 std::filesystem::path save_zip_archive(const std::filesystem::path& chosen,
                                        const std::vector<ZipEntry>& entries,
-                                       WorkFolderName naming = WorkFolderName::beside, int helpers = -1);
+                                       WorkFolderName naming = WorkFolderName::beside, int helpers = 0);
 
 }  // namespace tarvek::exporting

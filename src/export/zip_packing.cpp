@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "export/deflate_pieces.h"
+#include "export/held_pieces.h"
 #include "files/source_date.h"
 #include "text/quoted.h"
 
@@ -57,7 +58,7 @@ mode_t plain_file_mode(const fs::path& folder, const std::string& name) {
 // One entry's pieces in order; a deque keeps the earlier pieces in place
 // while threads fill them and later ones are added.
 struct PackedEntry {
-  std::deque<DeflatedPiece> pieces;
+  std::deque<HeldPiece> pieces;
   std::uint64_t size = 0, compressed_size = 0;
   std::uint32_t crc = 0;
 };
@@ -78,8 +79,8 @@ struct Block {
 // deflates them itself, so memory stays bounded.
 class Packer {
  public:
-  Packer(const std::vector<ZipEntry>& entries, int helpers)
-      : entries_(entries), packed_(entries.size()), threads_(1 + std::max(helpers, 0)),
+  Packer(const std::vector<ZipEntry>& entries, int helpers, HeldPieces& held)
+      : entries_(entries), held_(held), packed_(entries.size()), threads_(1 + std::max(helpers, 0)),
         max_waiting_(static_cast<std::size_t>(threads_) + 2) {}
 
   std::vector<PackedEntry> run() {
@@ -94,9 +95,9 @@ class Packer {
     if (failure_) std::rethrow_exception(failure_);
     for (PackedEntry& p : packed_) {
       p.crc = joined_crc(p.pieces);
-      for (const DeflatedPiece& d : p.pieces) {
+      for (const HeldPiece& d : p.pieces) {
         p.size += d.size;
-        p.compressed_size += d.bytes.size();
+        p.compressed_size += d.length;
       }
     }
     return std::move(packed_);
@@ -106,7 +107,7 @@ class Packer {
   void submit(std::size_t entry, Block&& block, bool last) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (failure_) throw Stopped();
-    DeflatedPiece* slot = &packed_[entry].pieces.emplace_back();
+    HeldPiece* slot = &packed_[entry].pieces.emplace_back();
     jobs_.push_back({entry, std::move(block), last, slot});
     cv_.notify_one();
     while (jobs_.size() > max_waiting_ && !failure_) deflate_one(lock);
@@ -133,7 +134,7 @@ class Packer {
     std::size_t entry;
     Block block;
     bool last;
-    DeflatedPiece* slot;
+    HeldPiece* slot;
   };
 
   void work() {
@@ -161,7 +162,7 @@ class Packer {
     lock.unlock();
     std::exception_ptr failed;
     try {
-      *job.slot = deflate_piece(job.block.window(), {job.block.piece(), job.block.size}, job.last);
+      held_.keep(deflate_piece(job.block.window(), {job.block.piece(), job.block.size}, job.last), *job.slot);
     } catch (...) {
       failed = named_failure(job.entry);
     }
@@ -190,6 +191,7 @@ class Packer {
   }
 
   const std::vector<ZipEntry>& entries_;
+  HeldPieces& held_;
   std::vector<PackedEntry> packed_;
   const int threads_;
   const std::size_t max_waiting_;
@@ -255,7 +257,8 @@ void Packer::make_one(std::unique_lock<std::mutex>& lock) {
 // libzip copies the pieces instead of compressing them again.
 class DeflatedSource {
  public:
-  DeflatedSource(const PackedEntry& entry, std::time_t mtime, mode_t mode) : entry_(entry), mtime_(mtime), mode_(mode) {
+  DeflatedSource(const PackedEntry& entry, const HeldPieces& held, std::time_t mtime, mode_t mode)
+      : entry_(entry), held_(held), mtime_(mtime), mode_(mode) {
     zip_error_init(&error_);
   }
   ~DeflatedSource() { zip_error_fini(&error_); }
@@ -311,12 +314,15 @@ class DeflatedSource {
   zip_int64_t read(char* out, zip_uint64_t len) {
     zip_uint64_t done = 0;
     while (done < len && piece_ < entry_.pieces.size()) {
-      const std::string& bytes = entry_.pieces[piece_].bytes;
-      const std::size_t n = std::min<std::size_t>(bytes.size() - offset_, len - done);
-      std::memcpy(out + done, bytes.data() + offset_, n);
+      const HeldPiece& piece = entry_.pieces[piece_];
+      const std::size_t n = std::min<std::size_t>(piece.length - offset_, len - done);
+      if (!held_.read(piece, offset_, out + done, n)) {
+        zip_error_set(&error_, ZIP_ER_READ, errno);
+        return -1;
+      }
       done += n;
       offset_ += n;
-      if (offset_ == bytes.size()) {
+      if (offset_ == piece.length) {
         ++piece_;
         offset_ = 0;
       }
@@ -325,6 +331,7 @@ class DeflatedSource {
   }
 
   const PackedEntry& entry_;
+  const HeldPieces& held_;
   const std::time_t mtime_;
   const mode_t mode_;
   zip_error_t error_;
@@ -447,10 +454,11 @@ void pack_entries(const std::vector<ZipEntry>& entries, const fs::path& work_fol
                   int helpers) {
   if (entries.empty()) throw std::invalid_argument("a zip archive needs at least one entry");
   const mode_t mode = plain_file_mode(work_folder, entries.front().name);
-  const std::vector<PackedEntry> packed = Packer(entries, helpers).run();
+  HeldPieces held(work_folder, held_memory_bound);
+  const std::vector<PackedEntry> packed = Packer(entries, helpers, held).run();
   const std::time_t now = std::time(nullptr);
   std::vector<std::unique_ptr<DeflatedSource>> sources;
-  for (const PackedEntry& p : packed) sources.push_back(std::make_unique<DeflatedSource>(p, now, mode));
+  for (const PackedEntry& p : packed) sources.push_back(std::make_unique<DeflatedSource>(p, held, now, mode));
 
   FileTarget target(file);
   ZipErrorText error;

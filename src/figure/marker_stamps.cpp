@@ -126,10 +126,13 @@ CoverageLayer marker_coverage(const std::vector<Point>& centres, double radius, 
     const int left = static_cast<int>(ix) - margin - x0, top = static_cast<int>(iy) - margin - y0;
     const int from_x = std::max(0, -left), to_x = std::min(side, width - left);
     const int from_y = std::max(0, -top), to_y = std::min(side, height - top);
+    // Indices stay inside the layer and the mask: a marker cut by the top
+    // and the left edge has a negative `left`, so no pointer is made to a
+    // place before the start of its row.
     for (int my = from_y; my < to_y; ++my) {
-      const std::uint8_t* src = &mask[static_cast<std::size_t>(my * side)];
-      std::uint8_t* dst = &layer.alpha[static_cast<std::size_t>((top + my) * layer.stride + left)];
-      for (int mx = from_x; mx < to_x; ++mx) dst[mx] = std::max(dst[mx], src[mx]);
+      const std::uint8_t* src = mask.data() + static_cast<std::ptrdiff_t>(my) * side;
+      std::uint8_t* row = layer.alpha.data() + static_cast<std::ptrdiff_t>(top + my) * layer.stride;
+      for (int mx = from_x; mx < to_x; ++mx) row[left + mx] = std::max(row[left + mx], src[mx]);
     }
   }
   return layer;

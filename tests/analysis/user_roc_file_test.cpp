@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/no_new_threads.h"
+#include "support/unprivileged.h"
 
 namespace tarvek::analysis {
 namespace {
@@ -205,32 +206,56 @@ TEST(ReadUserRocData, SpecialFilesFailLikeAMissingFile) {
   fs::remove_all(dir);
 }
 
+// A file its mode forbids fails like a missing one. Root reads files
+// whatever their mode, so as root (CI) the reads run as the user nobody; the
+// same file with a readable mode shows that user does read.
 TEST(ReadUserRocData, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
-  const fs::path path = fs::temp_directory_path() / ("tarvek_locked_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("tarvek_locked_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  const fs::path path = dir / "points.csv";
   std::ofstream(path) << "0.1,0.2\n";
-  fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(read_user_roc_data(path).message, roc_path_message);
-  fs::remove(path);
+  struct Case {
+    const char* proves;
+    fs::perms mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a file anyone may read is read", fs::perms::owner_read | fs::perms::others_read, ""},
+      {"a file nobody may read fails like a missing one", fs::perms::none, roc_path_message},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proves);
+    fs::permissions(path, c.mode);
+    const testing::CheckEnd end = testing::as_unprivileged_user([&] {
+      const UserRocReading got = read_user_roc_data(path);
+      return got.message == c.message && (*c.message != 0 || got.data.x.size() == 1);
+    });
+    EXPECT_EQ(end, testing::CheckEnd::held) << (end == testing::CheckEnd::no_user ? "root could not become nobody" : "");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ReadUserRocData, LargeFileKeepsEveryRowInOrder) {
   const fs::path path = fs::temp_directory_path() / ("tarvek_large_" + std::to_string(::getpid()));
-  const int rows = 300'000;  // crosses many read buffers, and is read in two halves
+  const int rows = 300'000;  // crosses many read buffers; with a helper, read in two halves
   static_assert(300'000 * 18 > UserRocParser::split_from_bytes);
   {
     std::ofstream out(path);
     out << "FPR,TPR\r\n";
     for (int i = 0; i < rows; ++i) out << i << "e-6," << (rows - i) << "e-6\r\n";
   }
-  const auto got = read_user_roc_data(path);
-  fs::remove(path);
-  ASSERT_EQ(got.message, "");
-  ASSERT_EQ(got.data.x.size(), static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; i += 9973) {
-    EXPECT_EQ(got.data.x[i], std::stod(std::to_string(i) + "e-6"));
-    EXPECT_EQ(got.data.y[i], std::stod(std::to_string(rows - i) + "e-6"));
+  for (int helpers : {0, 1}) {
+    SCOPED_TRACE(std::to_string(helpers) + " helpers");
+    const auto got = read_user_roc_data(path, helpers);
+    ASSERT_EQ(got.message, "");
+    ASSERT_EQ(got.data.x.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; i += 9973) {
+      EXPECT_EQ(got.data.x[i], std::stod(std::to_string(i) + "e-6"));
+      EXPECT_EQ(got.data.y[i], std::stod(std::to_string(rows - i) + "e-6"));
+    }
   }
+  fs::remove(path);
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 // shell), its standard streams from and to files, and waits for it. Used by
 // the batch tests that need the real process: standard input, ldd, the
 // JSON checker, the signals. Guarantees: the exit status, or -1 when it did
-// not exit.
+// not exit; a bounded wait never leaves the program running.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -55,5 +58,25 @@ inline ProgramEnd wait_program(pid_t pid) {
 }
 
 inline int run_program(const ProgramRun& run) { return wait_program(start_program(run)).exit_status; }
+
+// As wait_program, for at most `limit`: a program still running then is
+// killed (SIGKILL), so a test of a program that should have ended fails
+// instead of hanging.
+inline ProgramEnd wait_program_for(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return {};
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      return wait_program(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
 
 }  // namespace tarvek::testing

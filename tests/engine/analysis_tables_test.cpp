@@ -113,6 +113,7 @@ int threads_of_this_process() {
 // the lattice is the same bit for bit.
 TEST(CalcResults, HelperThreadsCanBeCappedWithoutChangingTheLattice) {
   RunInputs in = inputs(15, 35, 300);
+  in.max_lattice_helpers = 3;
   const RunResults free_run = run(in);
   in.max_lattice_helpers = 0;
   const int before = threads_of_this_process();

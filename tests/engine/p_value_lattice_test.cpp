@@ -14,7 +14,6 @@
 #include "engine/k_ellipse.h"
 #include "engine/lattice_kernel.h"
 #include "engine/null_distribution.h"
-#include "engine/usable_cpus.h"
 
 namespace tarvek::engine::detail {
 namespace {
@@ -121,11 +120,12 @@ TEST(PValueLattice, NormalCaseIsTheNaiveLatticeWithinTheTolerance) {
   for (const Counts& c : normal_counts) check_counts(c, false);
 }
 
-TEST(PValueLattice, HelpersOnlyForLargeLattices) {
-  EXPECT_EQ(lattice_helpers(1), 0);
-  EXPECT_EQ(lattice_helpers(100), 0);
-  EXPECT_EQ(lattice_helpers(249), 0);
-  EXPECT_EQ(lattice_helpers(1000), std::min(engine::usable_cpus() - 1, 7));
+// Helpers only for large lattices, and never more than the caller allows.
+TEST(PValueLattice, HelpersOnlyForLargeLatticesWithinTheBudget) {
+  const struct {
+    int n, allowed, helpers;
+  } cases[] = {{1, 7, 0}, {100, 7, 0}, {249, 7, 0}, {250, 3, 3}, {1000, 0, 0}, {1000, 1, 1}, {1000, 20, 7}};
+  for (const auto& c : cases) EXPECT_EQ(lattice_helpers(c.n, c.allowed), c.helpers) << c.n << ", " << c.allowed;
 }
 
 TEST(PValueLattice, ProgressHookMayBeEmpty) {

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/p_value_lattice.h"
 #include "support/temp_folder.h"
 
 namespace tarvek::engine {
@@ -82,10 +81,9 @@ TEST(UsableCpus, FollowsTheProcessAffinity) {
   CPU_ZERO(&one);
   CPU_SET(first, &one);
   ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  const int cpus = usable_cpus(), helpers = detail::lattice_helpers(1000);
+  const int cpus = usable_cpus();
   ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(cpus, 1);
-  EXPECT_EQ(helpers, 0) << "one CPU: the lattice stays on the calling thread";
 }
 
 // Run by CTest under `taskset -c 0` with TARVEK_EXPECTED_CPUS=1.
@@ -93,7 +91,6 @@ TEST(UsableCpus, UnderTaskset) {
   const char* expected = std::getenv("TARVEK_EXPECTED_CPUS");
   if (expected == nullptr) GTEST_SKIP() << "only under taskset";
   EXPECT_EQ(usable_cpus(), std::atoi(expected));
-  EXPECT_EQ(detail::lattice_helpers(1000), 0);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ struct App {
   Launcher& launcher;
 
   std::string started_as;  // the program's first command-line word (application folder)
+  // The thread budget: threads a run, a data file's reading or an archive's
+  // save may keep busy at once, the GUI thread included. Decided once by
+  // start-up from the usable CPUs; every helper thread is counted against it.
+  int threads = 1;
   analysis::AnalysisState state;
   analysis::AnalysisResults results;
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.

@@ -228,9 +228,10 @@ void save_zip(app::App& app) {
   report_failure(app, path, [&] {
     const figure::Figure fig1 = plots::figure_as_shown(app, 0), fig2 = plots::figure_as_shown(app, 1);
     exporting::save_zip_archive(
-        path, exporting::results_zip_entries(fig1, figure_name(app, FigureId::roc_curve), fig2,
-                                             figure_name(app, FigureId::plot_f1h1), *app.results.tables,
-                                             line_end(app)));
+        path,
+        exporting::results_zip_entries(fig1, figure_name(app, FigureId::roc_curve), fig2,
+                                       figure_name(app, FigureId::plot_f1h1), *app.results.tables, line_end(app)),
+        exporting::WorkFolderName::beside, app.threads - 1);
   });
 }
 

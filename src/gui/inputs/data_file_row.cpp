@@ -124,7 +124,7 @@ void load_data_file(app::App& app) {
     s.raw_data = engine::share(engine::UserRocData::none());
     return;
   }
-  auto reading = analysis::read_user_roc_data(*s.inFile);
+  auto reading = analysis::read_user_roc_data(*s.inFile, app.threads - 1);
   if (reading.message.empty()) {
     s.raw_data = engine::share(std::move(reading.data));
     return;

@@ -67,8 +67,10 @@ void calc_n_plot(app::App& app) {
   // the previous run, everywhere at once.
   analysis::AnalysisResults run;
   try {
+    engine::RunInputs in = analysis::run_inputs(s);
+    in.max_lattice_helpers = app.threads - 1;
     run.tables = std::make_shared<engine::RunResults>(
-        engine::calc_results(analysis::run_inputs(s), [&app](std::int64_t steps) { report_progress(app, steps); }));
+        engine::calc_results(in, [&app](std::int64_t steps) { report_progress(app, steps); }));
   } catch (const std::exception& e) {
     reset_progress(app);
     app.dialogs.error_box("Calculation Error", e.what());

@@ -11,6 +11,7 @@
 #include "commands/context_menu.h"
 #include "commands/export.h"
 #include "commands/menus.h"
+#include "engine/usable_cpus.h"
 #include "plots/figure_toolbar.h"
 #include "shell/input_panel.h"
 #include "shell/main_window.h"
@@ -46,6 +47,8 @@ std::unique_ptr<app::App> build_main_window(tk::Interp& interp, app::Platform os
   // The widget style was fixed by the caller's kit probe.
   auto app_ptr = std::make_unique<app::App>(interp, os, kit_style, dialogs, launcher);
   app::App& app = *app_ptr;
+  // The one place the window asks how many CPUs it may use.
+  app.threads = engine::usable_cpus();
   // Fonts in points keep their pixel size on every screen, as the window does.
   pin_scaling(app);
   // Title and icon; the icon is the default of every toplevel.
