@@ -98,6 +98,13 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     out.normal_approximation = dist.approx_case == 1;
     out.critical_auc = {dist.auccr[1], dist.auccr[2], dist.auccr[3]};
     if (request.precise_tails) add_precise_tails(out, dist);
+    if (scored && !scored->compared.empty()) {
+      out.comparison = compare_curves(request, scored->compared);
+      out.warnings.insert(out.warnings.end(), out.comparison->notes.begin(), out.comparison->notes.end());
+    }
+  } catch (const engine::DelongError& e) {
+    out.results.reset();
+    out.engine_error = e.what();
   } catch (const engine::EngineError& e) {
     out.results.reset();
     out.engine_error = e.what();

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_state.h"
 #include "batch/batch_options.h"
+#include "batch/curve_comparison.h"
 #include "batch/scored_cases.h"
 #include "engine/analysis_tables.h"
 
@@ -39,6 +40,8 @@ struct AnalysisOutcome {
   // The program's own warnings beside the window's messages (tied scores, a
   // tail below the smallest double).
   std::vector<std::string> warnings;
+  // Several scores or two groups: their curves compared (once computed).
+  std::optional<CurveComparison> comparison;
 
   bool computed() const { return results != nullptr; }
 };

@@ -13,6 +13,9 @@
 
 namespace tarvek::batch {
 
+// The most score columns one comparison takes: 190 pairs already.
+inline constexpr std::size_t max_compared_scores = 20;
+
 // The inputs of one analysis exactly as the window's entries would hold them.
 struct AnalysisRequest {
   std::string positives, negatives;   // P and Q as text
@@ -26,6 +29,11 @@ struct AnalysisRequest {
   std::optional<std::string> scores;
   ScoresOptions scores_options;
   bool precise_tails = false;         // JSON and summary p-values as tails
+  // Curves compared (several score columns in scores_options, or a second
+  // group's scores file with the same columns), their intervals at conf_level.
+  std::optional<std::string> second_scores;
+  double conf_level = 0.95;
+  bool conf_level_given = false;
 };
 
 // Which files one analysis writes, and where.

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/scores_file.h"
 #include "engine/user_roc_data.h"
 
 namespace tarvek::batch {
@@ -23,6 +25,9 @@ struct ScoredCases {
   std::string positives, negatives;  // P and Q as the window's entries would hold them
   engine::UserRocData points;
   ScoredCasesInfo info;
+  // When the request compares curves: each group's cases with every score
+  // column named (the first group is the one above).
+  std::vector<Scores> compared;
 };
 
 // Reads `request.scores` (from `in` when it is "-"; a "-" without a stream

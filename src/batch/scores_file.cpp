@@ -69,6 +69,10 @@ class Reader {
     // lists never move; room not used is never touched.
     scores_.events.reserve(text.size() / 4 + 1);
     scores_.non_events.reserve(text.size() / 4 + 1);
+    for (std::size_t c = 0; c < options_.more_score_columns.size(); ++c) {
+      scores_.more_events.emplace_back().reserve(text.size() / 4 + 1);
+      scores_.more_non_events.emplace_back().reserve(text.size() / 4 + 1);
+    }
     // Line by line, so that every message can name its line. A line without
     // quotes or a stray carriage return is split at its delimiters directly,
     // exactly as libcsv would split it; any other line, and every line of a
@@ -135,6 +139,8 @@ class Reader {
   void field(std::string_view text) {
     if (header_done_ && field_ == outcome_at_) text = outcome_copy_.assign(text);
     if (header_done_ && field_ == score_at_) text = score_copy_.assign(text);
+    if (header_done_ && field_ < more_slot_.size() && more_slot_[field_] >= 0)
+      text = more_copies_[static_cast<std::size_t>(more_slot_[field_])].assign(text);
     take(text);
   }
 
@@ -147,6 +153,8 @@ class Reader {
       outcome_ = text;
     } else if (field_ == score_at_) {
       score_ = text;
+    } else if (field_ < more_slot_.size() && more_slot_[field_] >= 0) {
+      more_cells_[static_cast<std::size_t>(more_slot_[field_])] = text;
     }
     ++field_;
   }
@@ -172,17 +180,23 @@ class Reader {
     if (!header_done_) {
       outcome_at_ = column(options_.outcome_column, 0, "outcome", "--outcome");
       score_at_ = column(options_.score_column, 1, "score", "--score");
+      more_columns();
       header_done_ = true;
       return;
     }
-    if (fields <= std::max(outcome_at_, score_at_))
+    if (fields <= std::max({outcome_at_, score_at_, last_more_at_}))
       fail_line("has " + std::to_string(fields) + " cells; the " +
                 (fields <= outcome_at_ ? "outcome" : "score") + " column is missing");
     const double score = read_score();
-    switch (read_outcome()) {
+    const Outcome outcome = read_outcome();
+    switch (outcome) {
       case Outcome::event: scores_.events.push_back(score); break;
       case Outcome::none: scores_.non_events.push_back(score); break;
       case Outcome::neither: break;  // read_outcome has thrown
+    }
+    for (std::size_t c = 0; c < more_cells_.size(); ++c) {
+      const double more = read_score(more_cells_[c], options_.more_score_columns[c]);
+      (outcome == Outcome::event ? scores_.more_events : scores_.more_non_events)[c].push_back(more);
     }
     last_case_line_ = row_line_;
   }
@@ -202,14 +216,35 @@ class Reader {
     return static_cast<std::size_t>(it - header_.begin());
   }
 
-  double read_score() {
-    const std::string_view text = trimmed(score_);
-    if (text.empty()) fail_line("the score is empty");
+  // The further score columns' indices; none may be a column already used.
+  void more_columns() {
+    const std::size_t count = options_.more_score_columns.size();
+    more_cells_.assign(count, {});
+    more_copies_.assign(count, {});
+    std::vector<std::size_t> used = {outcome_at_, score_at_};
+    for (std::size_t c = 0; c < count; ++c) {
+      const std::string& name = options_.more_score_columns[c];
+      const std::size_t at = column(name, 0, "score", "--score");
+      if (std::find(used.begin(), used.end(), at) != used.end())
+        fail_line("column " + text::quoted(name) + " is named twice (--score, --outcome)");
+      used.push_back(at);
+      if (more_slot_.size() <= at) more_slot_.resize(at + 1, -1);
+      more_slot_[at] = static_cast<int>(c);
+      last_more_at_ = std::max(last_more_at_, at);
+    }
+  }
+
+  // `column`: the header name of a further score column, named in messages.
+  double read_score(std::string_view cell, std::string_view column = {}) {
+    const std::string_view text = trimmed(cell);
+    const std::string of = column.empty() ? std::string() : " of column " + text::quoted(column);
+    if (text.empty()) fail_line("the score" + of + " is empty");
     const std::optional<double> v = analysis::parse_decimal(text);
-    if (!v) fail_line("the score " + text::quoted(text) + " is not a number");
-    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + " is not a finite number");
+    if (!v) fail_line("the score " + text::quoted(text) + of + " is not a number");
+    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + of + " is not a finite number");
     return *v;
   }
+  double read_score() { return read_score(score_); }
 
   Outcome read_outcome() {
     const std::string_view text = trimmed(outcome_);
@@ -257,6 +292,12 @@ class Reader {
   std::exception_ptr failure_;  // thrown inside a libcsv callback
   std::string_view outcome_, score_;  // cells of the current row
   std::string outcome_copy_, score_copy_;
+  // Further score columns: the slot of each field index (−1: none), their
+  // cells in the current row and the copies of cells libcsv handed over.
+  std::vector<int> more_slot_;
+  std::vector<std::string_view> more_cells_;
+  std::vector<std::string> more_copies_;
+  std::size_t last_more_at_ = 0;
   std::string other_;  // with --positive: the one value of a non-event
   std::size_t other_line_ = 0;
 };

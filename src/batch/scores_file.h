@@ -18,12 +18,17 @@ struct ScoresOptions {
   std::string outcome_column;            // header name; empty: the first column
   std::string score_column;              // header name; empty: the second column
   std::optional<std::string> positive;   // the outcome of an event; unset: 1, true or yes
+  // Further score columns read beside `score_column` (header names): the
+  // same cases scored otherwise, for comparing their curves.
+  std::vector<std::string> more_score_columns;
 };
 
 struct Scores {
   std::vector<double> events;      // scores of the cases with the event, in file order
   std::vector<double> non_events;  // and of the cases without
   std::size_t last_line = 0;       // line of the last case
+  // One list per further score column, aligned with `events` and `non_events`.
+  std::vector<std::vector<double>> more_events, more_non_events;
 };
 
 class ScoresError : public std::runtime_error {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "batch/comparison_text.h"
 #include "batch/json_text.h"
 #include "batch/spreadsheet_text.h"
 #include "engine/number_text.h"
@@ -127,6 +128,7 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   if (!o.engine_error.empty()) s.errors.insert(s.errors.begin(), o.engine_error);
   s.files = report.files;
   s.notes.insert(s.notes.end(), o.warnings.begin(), o.warnings.end());
+  if (o.comparison) s.json_members = comparison_json(*o.comparison);
   return s;
 }
 
@@ -153,6 +155,11 @@ std::string summary_json(const Summary& s, const std::string& indent) {
     else if (is_json_number(f.text) || f.text == "true" || f.text == "false")
       value = f.text;
     out += in + json_string(f.name) + ": " + value + ",\n";
+  }
+  for (const auto& [name, value] : s.json_members) {
+    std::string indented;
+    for (char c : value) indented += c == '\n' ? "\n" + in : std::string(1, c);
+    out += in + json_string(name) + ": " + indented + ",\n";
   }
   out += in + "\"critical_messages\": " + json_array(s.critical_messages) + ",\n";
   out += in + "\"non_critical_messages\": " + json_array(s.non_critical_messages) + ",\n";

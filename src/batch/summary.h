@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_analysis.h"
@@ -34,6 +35,8 @@ struct Summary {
   std::string status;       // "ok", "warning" or "error"
   std::vector<SummaryField> fields;
   std::vector<std::string> critical_messages, non_critical_messages, errors, files, notes;
+  // Further JSON members (name, JSON value) after the fields; not in the CSV.
+  std::vector<std::pair<std::string, std::string>> json_members;
 };
 
 Summary make_summary(const AnalysisOutcome& outcome, const WriteReport& report);
