@@ -31,6 +31,7 @@ struct AnalysisRequest {
   bool precise_tails = false;         // JSON and summary p-values as tails
   // Curves compared (several score columns in scores_options, or a second
   // group's scores file with the same columns), their intervals at conf_level.
+  std::vector<std::string> more_score_columns;
   std::optional<std::string> second_scores;
   double conf_level = 0.95;
   bool conf_level_given = false;

@@ -59,12 +59,12 @@ void note_pair(CurveComparison& out, const ComparedPair& p) {
 }  // namespace
 
 bool compares_curves(const AnalysisRequest& r) {
-  return r.scores && (!r.scores_options.more_score_columns.empty() || r.second_scores || r.conf_level_given);
+  return r.scores && (!r.more_score_columns.empty() || r.second_scores || r.conf_level_given);
 }
 
 std::vector<std::string> compared_score_names(const AnalysisRequest& r) {
   std::vector<std::string> names = {r.scores_options.score_column.empty() ? "column 2" : r.scores_options.score_column};
-  names.insert(names.end(), r.scores_options.more_score_columns.begin(), r.scores_options.more_score_columns.end());
+  names.insert(names.end(), r.more_score_columns.begin(), r.more_score_columns.end());
   return names;
 }
 

@@ -37,7 +37,7 @@ void apply_compared_curves(const OptionGroups& g, BatchOptions& o) {
       throw CLI::ValidationError("--scores", "- (standard input) can serve one group only");
     o.analysis.second_scores = g.scores[1];
   }
-  o.analysis.scores_options.more_score_columns.assign(g.score.begin() + (g.score.empty() ? 0 : 1), g.score.end());
+  o.analysis.more_score_columns.assign(g.score.begin() + (g.score.empty() ? 0 : 1), g.score.end());
   if (g.conf_level) {
     if (g.scores.empty()) throw CLI::ValidationError("--conf-level", "needs --scores");
     const std::optional<double> level = analysis::read_number(*g.conf_level);

@@ -51,7 +51,8 @@ enum class Outcome { event, none, neither };
 // header row names the columns, every later row is a case.
 class Reader {
  public:
-  Reader(const std::string& source, const ScoresOptions& options) : source_(source), options_(options) {}
+  Reader(const std::string& source, const ScoresOptions& options, const std::vector<std::string>& more_columns)
+      : source_(source), options_(options), more_columns_(more_columns) {}
 
   Scores read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a spreadsheet's byte-order mark
@@ -69,7 +70,7 @@ class Reader {
     // lists never move; room not used is never touched.
     scores_.events.reserve(text.size() / 4 + 1);
     scores_.non_events.reserve(text.size() / 4 + 1);
-    for (std::size_t c = 0; c < options_.more_score_columns.size(); ++c) {
+    for (std::size_t c = 0; c < more_columns_.size(); ++c) {
       scores_.more_events.emplace_back().reserve(text.size() / 4 + 1);
       scores_.more_non_events.emplace_back().reserve(text.size() / 4 + 1);
     }
@@ -195,7 +196,7 @@ class Reader {
       case Outcome::neither: break;  // read_outcome has thrown
     }
     for (std::size_t c = 0; c < more_cells_.size(); ++c) {
-      const double more = read_score(more_cells_[c], options_.more_score_columns[c]);
+      const double more = read_score(more_cells_[c], more_columns_[c]);
       (outcome == Outcome::event ? scores_.more_events : scores_.more_non_events)[c].push_back(more);
     }
     last_case_line_ = row_line_;
@@ -218,12 +219,12 @@ class Reader {
 
   // The further score columns' indices; none may be a column already used.
   void more_columns() {
-    const std::size_t count = options_.more_score_columns.size();
+    const std::size_t count = more_columns_.size();
     more_cells_.assign(count, {});
     more_copies_.assign(count, {});
     std::vector<std::size_t> used = {outcome_at_, score_at_};
     for (std::size_t c = 0; c < count; ++c) {
-      const std::string& name = options_.more_score_columns[c];
+      const std::string& name = more_columns_[c];
       const std::size_t at = column(name, 0, "score", "--score");
       if (std::find(used.begin(), used.end(), at) != used.end())
         fail_line("column " + text::quoted(name) + " is named twice (--score, --outcome)");
@@ -280,6 +281,7 @@ class Reader {
 
   const std::string& source_;
   const ScoresOptions& options_;
+  const std::vector<std::string>& more_columns_;
   Scores scores_;
   std::vector<std::string> header_;
   bool header_done_ = false;
@@ -304,8 +306,9 @@ class Reader {
 
 }  // namespace
 
-Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options) {
-  return Reader(source, options).read(text);
+Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options,
+                   const std::vector<std::string>& more_columns) {
+  return Reader(source, options, more_columns).read(text);
 }
 
 namespace {
@@ -338,17 +341,19 @@ std::string read_all(std::istream& in, const std::string& source, std::size_t ex
 
 }  // namespace
 
-Scores read_scores_file(const std::string& path, const ScoresOptions& options) {
+Scores read_scores_file(const std::string& path, const ScoresOptions& options,
+                        const std::vector<std::string>& more_columns) {
   std::error_code ec;
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path, ec))
     throw ScoresError("scores file " + text::quoted(path) + ": no such file or not readable");
   const std::uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
-  return read_scores(read_all(in, path, ec ? 0 : static_cast<std::size_t>(size)), path, options);
+  return read_scores(read_all(in, path, ec ? 0 : static_cast<std::size_t>(size)), path, options, more_columns);
 }
 
-Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options) {
-  return read_scores(read_all(in, source, 0), source, options);
+Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options,
+                          const std::vector<std::string>& more_columns) {
+  return read_scores(read_all(in, source, 0), source, options, more_columns);
 }
 
 }  // namespace tarvek::batch

@@ -18,9 +18,6 @@ struct ScoresOptions {
   std::string outcome_column;            // header name; empty: the first column
   std::string score_column;              // header name; empty: the second column
   std::optional<std::string> positive;   // the outcome of an event; unset: 1, true or yes
-  // Further score columns read beside `score_column` (header names): the
-  // same cases scored otherwise, for comparing their curves.
-  std::vector<std::string> more_score_columns;
 };
 
 struct Scores {
@@ -44,10 +41,15 @@ class ScoresError : public std::runtime_error {
 // same throughout, is none. Throws ScoresError for a missing column, an
 // empty cell, a score that is not a finite number, an outcome that is
 // neither value, and a file whose cases are all of one class.
-Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options);
+// `more_columns`: further score columns (header names) read beside the
+// score, the same cases scored otherwise, for comparing their curves.
+Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options,
+                   const std::vector<std::string>& more_columns = {});
 
 // The same from a file (source: its path) or from a stream (standard input: "-").
-Scores read_scores_file(const std::string& path, const ScoresOptions& options);
-Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options);
+Scores read_scores_file(const std::string& path, const ScoresOptions& options,
+                        const std::vector<std::string>& more_columns = {});
+Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options,
+                          const std::vector<std::string>& more_columns = {});
 
 }  // namespace tarvek::batch
