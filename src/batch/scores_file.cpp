@@ -238,11 +238,12 @@ class Reader {
   // `column`: the header name of a further score column, named in messages.
   double read_score(std::string_view cell, std::string_view column = {}) {
     const std::string_view text = trimmed(cell);
-    const std::string of = column.empty() ? std::string() : " of column " + text::quoted(column);
-    if (text.empty()) fail_line("the score" + of + " is empty");
+    // Made only for a message: quoting costs more than reading the number.
+    auto of = [&] { return column.empty() ? std::string() : " of column " + text::quoted(column); };
+    if (text.empty()) fail_line("the score" + of() + " is empty");
     const std::optional<double> v = analysis::parse_decimal(text);
-    if (!v) fail_line("the score " + text::quoted(text) + of + " is not a number");
-    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + of + " is not a finite number");
+    if (!v) fail_line("the score " + text::quoted(text) + of() + " is not a number");
+    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + of() + " is not a finite number");
     return *v;
   }
   double read_score() { return read_score(score_); }
