@@ -146,7 +146,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_flag("--json", o.json, "Print a summary as JSON on standard output");
   app.add_option("--manifest", manifest,
-                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, out)")
+                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, score, out)")
       ->type_name("FILE");
   app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per CPU this process may use)")
       ->type_name("JOBS")

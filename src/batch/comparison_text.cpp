@@ -99,4 +99,25 @@ std::string comparison_plain(const CurveComparison& c) {
   return out;
 }
 
+std::vector<std::string> comparison_columns(const CurveComparison& c) {
+  std::string curves, pairs;
+  for (const ComparedCurve& k : c.curves)
+    curves += (curves.empty() ? "" : "; ") + k.score + ": " + short_number(k.estimate.auc) + " " +
+              interval_words(k.estimate.ci) + ", p-value " + short_tail(k.p_value);
+  std::vector<const ComparedPair*> all;
+  for (const ComparedPair& p : c.paired) all.push_back(&p);
+  if (c.unpaired) all.push_back(&*c.unpaired);
+  for (const ComparedPair* p : all)
+    pairs += (pairs.empty() ? "" : "; ") + p->a + " - " + p->b + ": " + short_number(p->test.difference) + " " +
+             interval_words(p->test.ci) + ", p-value " + short_tail(p->test.p);
+  std::string chi2, p_value;
+  if (c.equal_auc && c.equal_auc->defined) {
+    chi2 = engine::shortest_text(c.equal_auc->chi2);
+    // A tail below the doubles as its digits from the logarithm: a spreadsheet reads it as text, never as 0.
+    const engine::Tail& t = c.equal_auc->p;
+    p_value = t.below_doubles() && std::isfinite(t.log10) ? short_tail(t) : engine::shortest_text(t.value);
+  }
+  return {engine::shortest_text(c.conf_level), curves, pairs, chi2, p_value};
+}
+
 }  // namespace tarvek::batch

@@ -26,10 +26,9 @@ void apply_compared_curves(const OptionGroups& g, BatchOptions& o) {
                                               std::to_string(max_compared_scores) + " are compared at once");
   if (g.scores.size() > 2)
     throw CLI::ValidationError("--scores", "is given at most twice: the cases of two groups compared");
-  const bool several = g.score.size() > 1 || g.scores.size() == 2 || g.conf_level.has_value();
-  if (several && o.manifest)
-    throw CLI::ValidationError("--manifest", "compares no curves: give several --score, a second --scores or "
-                                             "--conf-level without it");
+  if (g.scores.size() == 2 && o.manifest)
+    throw CLI::ValidationError("--manifest", "compares no groups: a row reads one scores file; give the second "
+                                             "--scores without it");
   if (g.scores.size() == 2) {
     if (g.score.size() > 1)
       throw CLI::ValidationError("--scores", "given twice compares one score in two groups; give one --score");
@@ -39,7 +38,8 @@ void apply_compared_curves(const OptionGroups& g, BatchOptions& o) {
   }
   o.analysis.more_score_columns.assign(g.score.begin() + (g.score.empty() ? 0 : 1), g.score.end());
   if (g.conf_level) {
-    if (g.scores.empty()) throw CLI::ValidationError("--conf-level", "needs --scores");
+    if (g.scores.empty() && !o.manifest)
+      throw CLI::ValidationError("--conf-level", "needs --scores (or a manifest with a scores column)");
     const std::optional<double> level = analysis::read_number(*g.conf_level);
     if (!level || !(*level > 0 && *level < 1))
       throw CLI::ValidationError("--conf-level", "must be a number between 0 and 1 (0.95 for 95 %), not " +

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <iterator>
 
 #include "batch/comparison_text.h"
 #include "batch/json_text.h"
@@ -128,7 +129,10 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   if (!o.engine_error.empty()) s.errors.insert(s.errors.begin(), o.engine_error);
   s.files = report.files;
   s.notes.insert(s.notes.end(), o.warnings.begin(), o.warnings.end());
-  if (o.comparison) s.json_members = comparison_json(*o.comparison);
+  if (o.comparison) {
+    s.json_members = comparison_json(*o.comparison);
+    s.comparison_cells = comparison_columns(*o.comparison);
+  }
   return s;
 }
 
@@ -182,12 +186,19 @@ std::string csv_cell(const std::string& text) {
 std::string summary_csv_header() {
   std::string out = "row,status,exit_status";
   for (const char* name : field_names) out += std::string(",") + name;
+  for (const char* name : comparison_column_names) out += std::string(",") + name;
   return out + ",messages\n";
 }
 
 std::string summary_csv_row(const Summary& s) {
   std::string out = std::to_string(s.row) + "," + s.status + "," + std::to_string(s.exit_status);
   for (const SummaryField& f : s.fields) out += "," + csv_cell(f.is_string ? spreadsheet_text(f.text) : f.text);
+  for (std::size_t i = 0; i < std::size(comparison_column_names); ++i) {
+    const std::string cell = i < s.comparison_cells.size() ? s.comparison_cells[i] : std::string();
+    // The lists begin with a score's name, which may look like a formula.
+    const bool is_list = i == 1 || i == 2;
+    out += "," + csv_cell(is_list ? spreadsheet_text(cell) : cell);
+  }
   std::string messages;
   for (const auto* list : {&s.critical_messages, &s.non_critical_messages, &s.errors, &s.notes})
     for (const std::string& m : *list) messages += (messages.empty() ? "" : " | ") + m;

@@ -37,6 +37,10 @@ struct Summary {
   std::vector<std::string> critical_messages, non_critical_messages, errors, files, notes;
   // Further JSON members (name, JSON value) after the fields; not in the CSV.
   std::vector<std::pair<std::string, std::string>> json_members;
+  // The comparison's CSV cells after the fields (comparison_column_names);
+  // empty when the analysis compared no curves. Not in the JSON, which has
+  // the comparison's own members.
+  std::vector<std::string> comparison_cells;
 };
 
 Summary make_summary(const AnalysisOutcome& outcome, const WriteReport& report);
@@ -48,7 +52,8 @@ Summary row_error_summary(int row, const std::string& message);
 // plus two spaces; no line break at the end.
 std::string summary_json(const Summary& s, const std::string& indent = "");
 
-// The CSV header and one row: row, status, exit_status, the fields, messages
+// The CSV header and one row: row, status, exit_status, the fields, the
+// comparison's columns, messages
 // (every message, error and note, joined by " | "). Cells are quoted when
 // they hold a comma, a quote or a line break.
 std::string summary_csv_header();

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "batch/comparison_text.h"
+#include "batch/manifest.h"
 #include "batch_in_process.h"
 #include "support/temp_folder.h"
 
@@ -193,7 +198,7 @@ TEST_F(Compare, RefusedCommandLines) {
       {{"--scores", f, "--conf-level", "95"}, "--conf-level: must be a number between 0 and 1"},
       {{"--scores", f, "--conf-level", "x"}, "--conf-level: must be a number between 0 and 1"},
       {{"-P", "3", "-Q", "4", "--conf-level", "0.9"}, "--conf-level: needs --scores"},
-      {{"--manifest", f, "--score", "a,b"}, "--manifest: compares no curves"},
+      {{"--manifest", f, "--scores", f, "--scores", f}, "--manifest: compares no groups"},
       {many, "at most 20 are compared at once"},
   };
   for (const auto& c : cases) {
@@ -262,6 +267,110 @@ TEST_F(Compare, PValuesBelowTheDoublesKeepTheirLogarithm) {
   const std::size_t curve = object_at(r.out, "{\"score\": \"a\"");
   EXPECT_EQ(member(r.out, "p_value", curve), 0);
   EXPECT_LT(member(r.out, "p_value_log10", curve), -308);
+}
+
+}  // namespace
+}  // namespace tarvek::batch
+
+namespace tarvek::batch {
+namespace {
+
+// The number after `tag` in `text` (NaN when the tag is missing).
+double after(const std::string& text, const std::string& tag) {
+  const auto at = text.find(tag);
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + tag.size(), nullptr);
+}
+
+// Six significant digits, as the summary's lists print them.
+void expect_six_digits(double got, LD want, const std::string& what) {
+  EXPECT_LE(std::fabs(got - want), 6e-6 * std::fabs(want) + 1e-12) << what << ": " << got << " against "
+                                                                   << static_cast<double>(want);
+}
+
+std::vector<std::string> split_list(const std::string& cell) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0; start < cell.size();) {
+    const std::size_t end = std::min(cell.find("; ", start), cell.size());
+    out.push_back(cell.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+TEST_F(Compare, ManifestRowsNameSeveralScores) {
+  const Cases cases = random_cases(21, 150, 0.8);
+  write_text(dir_ / "c.csv", csv_of(cases));
+  // Row 1 mixes both separators with spaces; row 5 takes the command line's scores.
+  write_text(dir_ / "m.csv",
+             "scores,score,out\n"
+             "c.csv,\"a | b,c\",one\n"
+             "c.csv,b,two\n"
+             "c.csv,a|A,three\n"
+             "c.csv,a||b,four\n"
+             "c.csv,,five\n");
+  const BatchRun r = run_batch({"--manifest", (dir_ / "m.csv").string(), "--out", (dir_ / "out").string(),
+                                "--outcome", "outcome", "--score", "b,c", "-N", "1", "--jobs", "1"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  std::ifstream in(dir_ / "out" / "summary.csv");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto table = parse_csv(text, "summary");
+  ASSERT_EQ(table.size(), 6u) << text;
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < table[0].size(); ++i) at[table[0][i]] = i;
+  const std::vector<std::string> tail(table[0].end() - 6, table[0].end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"conf_level", "compare_curves", "compare_paired", "equal_auc_chi2",
+                                            "equal_auc_p_value", "messages"}));
+  auto cell = [&](std::size_t row, const char* name) { return table[row][at.at(name)]; };
+
+  const Definition d = definition(cases);
+  EXPECT_EQ(cell(1, "status"), "ok") << cell(1, "messages");
+  EXPECT_EQ(cell(1, "conf_level"), "0.95");
+  const char* names[] = {"a", "b", "c"};
+  const std::vector<std::string> curves = split_list(cell(1, "compare_curves"));
+  ASSERT_EQ(curves.size(), 3u) << cell(1, "compare_curves");
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(curves[k]);
+    EXPECT_EQ(curves[k].rfind(std::string(names[k]) + ": ", 0), 0u);
+    const LD se = std::sqrt(d.s[k][k]);
+    expect_six_digits(after(curves[k], ": "), d.auc[k], "auc");
+    expect_six_digits(after(curves[k], "("), d.auc[k] - z95 * se, "interval's low end");
+    expect_six_digits(after(curves[k], " to "), std::min(1.0L, d.auc[k] + z95 * se), "interval's high end");
+    EXPECT_NE(curves[k].find("), p-value "), std::string::npos);
+  }
+  const std::vector<std::string> pairs = split_list(cell(1, "compare_paired"));
+  ASSERT_EQ(pairs.size(), 3u) << cell(1, "compare_paired");
+  std::size_t i = 0;
+  for (auto [a, b] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
+    SCOPED_TRACE(pairs[i]);
+    EXPECT_EQ(pairs[i].rfind(std::string(names[a]) + " - " + names[b] + ": ", 0), 0u);
+    const LD diff = d.auc[a] - d.auc[b], se = std::sqrt(d.s[a][a] + d.s[b][b] - 2 * d.s[a][b]);
+    expect_six_digits(after(pairs[i], ": "), diff, "difference");
+    expect_six_digits(after(pairs[i], "("), diff - z95 * se, "difference's low end");
+    expect_six_digits(after(pairs[i], " to "), diff + z95 * se, "difference's high end");
+    expect_six_digits(after(pairs[i], "p-value "), std::erfc(std::fabs(static_cast<double>(diff / se)) / std::sqrt(2.0)),
+                      "p-value");
+    ++i;
+  }
+  // Full digits; two degrees of freedom: the chi-square's upper tail is exp(−x/2).
+  const LD a = d.s[0][0] - 2 * d.s[0][1] + d.s[1][1], c = d.s[1][1] - 2 * d.s[1][2] + d.s[2][2];
+  const LD b = d.s[0][1] - d.s[0][2] - d.s[1][1] + d.s[1][2];
+  const LD d1 = d.auc[0] - d.auc[1], d2 = d.auc[1] - d.auc[2];
+  const LD chi2 = (c * d1 * d1 - 2 * b * d1 * d2 + a * d2 * d2) / (a * c - b * b);
+  expect_close(std::strtod(cell(1, "equal_auc_chi2").c_str(), nullptr), chi2, "chi2");
+  EXPECT_LE(std::fabs(std::strtod(cell(1, "equal_auc_p_value").c_str(), nullptr) / std::exp(-chi2 / 2) - 1), 1e-12);
+
+  // One score compares nothing: the columns stay empty.
+  EXPECT_EQ(cell(2, "status"), "ok") << cell(2, "messages");
+  for (const char* name : comparison_column_names) EXPECT_EQ(cell(2, name), "") << name;
+  EXPECT_EQ(cell(3, "status"), "error");
+  EXPECT_NE(cell(3, "messages").find("score names \"A\" twice"), std::string::npos) << cell(3, "messages");
+  EXPECT_NE(cell(4, "messages").find("score \"a||b\" has an empty name"), std::string::npos) << cell(4, "messages");
+  for (std::size_t row : {3, 4})
+    for (const char* name : comparison_column_names) EXPECT_EQ(cell(row, name), "") << name;
+  // The command line's two scores: one pair, no chi-square.
+  EXPECT_EQ(split_list(cell(5, "compare_curves")).size(), 2u);
+  EXPECT_EQ(cell(5, "compare_paired").rfind("b - c: ", 0), 0u) << cell(5, "compare_paired");
+  EXPECT_EQ(cell(5, "equal_auc_chi2"), "");
 }
 
 }  // namespace
