@@ -101,6 +101,7 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     if (scored && !scored->compared.empty()) {
       out.comparison = compare_curves(request, scored->compared);
       out.warnings.insert(out.warnings.end(), out.comparison->notes.begin(), out.comparison->notes.end());
+      out.compared_scores = std::move(scored->compared);
     }
   } catch (const engine::DelongError& e) {
     out.results.reset();

@@ -42,6 +42,8 @@ struct AnalysisOutcome {
   std::vector<std::string> warnings;
   // Several scores or two groups: their curves compared (once computed).
   std::optional<CurveComparison> comparison;
+  // Their scores, group by group, kept for the figure of the curves.
+  std::vector<Scores> compared_scores;
 
   bool computed() const { return results != nullptr; }
 };

@@ -1,9 +1,11 @@
 // Curves compared by tarvek-batch, in the process: several scores of the same cases and one
-// score in two groups, their JSON members against DeLong's definition computed here pair by
-// pair, the command lines and files refused, tests without variance and tails below the doubles.
+// score in two groups, their JSON members, manifest columns and figure against DeLong's definition
+// computed here pair by pair, the command lines and files refused, no variance, tiny tails.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/comparison_figure.h"
 #include "batch/comparison_text.h"
 #include "batch/manifest.h"
 #include "batch_in_process.h"
@@ -371,6 +374,98 @@ TEST_F(Compare, ManifestRowsNameSeveralScores) {
   EXPECT_EQ(split_list(cell(5, "compare_curves")).size(), 2u);
   EXPECT_EQ(cell(5, "compare_paired").rfind("b - c: ", 0), 0u) << cell(5, "compare_paired");
   EXPECT_EQ(cell(5, "equal_auc_chi2"), "");
+}
+
+}  // namespace
+}  // namespace tarvek::batch
+
+namespace tarvek::batch {
+namespace {
+
+std::string three_decimals(LD v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3Lf", v);
+  return buf;
+}
+
+// The trapezoid area under a curve's points.
+LD area_under(const std::vector<double>& x, const std::vector<double>& y) {
+  LD area = 0;
+  for (std::size_t i = 1; i < x.size(); ++i) area += (LD(x[i]) - x[i - 1]) * (LD(y[i]) + y[i - 1]) / 2;
+  return area;
+}
+
+// The figure's curves are the scores' own (their areas are the AUCs of the
+// definition) and its legend gives each one's AUC and interval.
+TEST_F(Compare, FigureOfTheCurvesAgainstTheDefinition) {
+  const Cases cases = random_cases(31, 140, 0.7);
+  write_text(dir_ / "c.csv", csv_of(cases));
+  AnalysisRequest request;
+  request.resolution = 5;
+  request.scores = (dir_ / "c.csv").string();
+  request.scores_options.outcome_column = "outcome";
+  request.scores_options.score_column = "a";
+  request.more_score_columns = {"b", "c"};
+  request.conf_level = 0.9;
+  const AnalysisOutcome outcome = run_analysis(request, nullptr);
+  ASSERT_TRUE(outcome.computed()) << outcome.engine_error;
+  const std::optional<ComparisonFigure> fig = comparison_figure(outcome, 695, 600);
+  ASSERT_TRUE(fig.has_value());
+  std::size_t events = 0;
+  for (int o : cases.outcome) events += o;
+  EXPECT_EQ(fig->name, "ROC_compare_P" + std::to_string(events) + "_Q" + std::to_string(cases.outcome.size() - events));
+  EXPECT_DOUBLE_EQ(fig->figure.width_in, 6.95);
+  const Definition d = definition(cases);
+  const char* names[] = {"a", "b", "c"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const LD se = std::sqrt(d.s[k][k]), z90 = 1.6448536269514722L;  // mpmath
+    const std::string label = std::string(names[k]) + ": AUC " + three_decimals(d.auc[k]) + ", 90% CI " +
+                              three_decimals(d.auc[k] - z90 * se) + "\u2013" + three_decimals(d.auc[k] + z90 * se);
+    const figure::Polyline* line = nullptr;
+    for (const figure::Artist& a : fig->figure.plot.artists)
+      if (const auto* l = std::get_if<figure::Polyline>(&a); l && l->label == label) line = l;
+    ASSERT_NE(line, nullptr) << label;
+    EXPECT_LE(std::fabs(area_under(line->x, line->y) - d.auc[k]), 1e-12) << label;
+  }
+}
+
+TEST_F(Compare, FiguresWrittenForSeveralCurvesOnly) {
+  const Cases one = random_cases(41, 60, 1.0), two = random_cases(42, 50, 0.5);
+  write_text(dir_ / "one.csv", csv_of(one));
+  write_text(dir_ / "two.csv", csv_of(two));
+  auto counts = [](const Cases& c) {
+    std::size_t e = 0;
+    for (int o : c.outcome) e += o;
+    return "_P" + std::to_string(e) + "_Q" + std::to_string(c.outcome.size() - e);
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string name;  // empty: no comparison figure
+  } cases[] = {
+      {{"--scores", (dir_ / "one.csv").string(), "--score", "a,b"}, "ROC_compare" + counts(one)},
+      {{"--scores", (dir_ / "one.csv").string(), "--scores", (dir_ / "two.csv").string(), "--score", "c"},
+       "ROC_compare" + counts(one) + counts(two)},
+      {{"--scores", (dir_ / "one.csv").string(), "--score", "a", "--conf-level", "0.9"}, ""},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    const std::filesystem::path out = dir_ / ("out" + std::to_string(i++));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-N", "2", "--figures", "png,svg", "--out", out.string()});
+    const BatchRun r = run_batch(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t compare_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+      compare_files += entry.path().filename().string().starts_with("ROC_compare");
+    if (c.name.empty()) {
+      EXPECT_EQ(compare_files, 0u);
+      continue;
+    }
+    EXPECT_EQ(compare_files, 2u);
+    for (const char* ext : {".png", ".svg"}) {
+      EXPECT_GT(std::filesystem::file_size(out / (c.name + ext)), 1000u) << c.name << ext;
+    }
+  }
 }
 
 }  // namespace
