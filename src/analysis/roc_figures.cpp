@@ -1,5 +1,7 @@
 #include "analysis/roc_figures.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -174,7 +176,44 @@ figure::Figure base_figure(const RocFigureInputs& in, int figure_number, const f
   return f;
 }
 
+// Away from the ellipses' red, green and blue and the field's green and blue.
+const Color curve_colors[] = {colors::purple,           Color::from_hex("#E07000"), colors::black,
+                              Color::from_hex("#8B4513"), Color::from_hex("#D02090"), Color::from_hex("#808000"),
+                              Color::from_hex("#2F4F4F")};
+const figure::LineStyle curve_styles[] = {figure::LineStyle::solid, figure::LineStyle::dashed,
+                                          figure::LineStyle::dotted, figure::LineStyle::dash_dot};
+
+// The box's upper edge, from a row of about 17 points in a plot about 330
+// points tall: its lower edge then sits just above the x axis.
+figure::Legend compared_legend(std::size_t rows) {
+  figure::Legend legend;
+  legend.anchor = {0.30, std::min(0.98, 0.03 + (17.0 * static_cast<double>(rows) + 8.0) / 330.0)};
+  legend.frame = true;
+  legend.border_axes_pad = 0.0;
+  legend.sample_line_width_pt = 1.5;
+  return legend;
+}
+
 }  // namespace
+
+figure::Figure compare_figure(const RocFigureInputs& in, const std::vector<ComparedCurveLine>& curves) {
+  if (!in.results) throw std::invalid_argument("no run results to draw");
+  if (in.n < 1) throw std::invalid_argument("the lattice resolution N must be at least 1");
+  figure::Figure f = base_figure(in, 1, lattice_squares(in));
+  // The ellipses' entries name what they are: this legend lists curves too.
+  const char* ellipse_names[] = {"k-ellipse 1%", "k-ellipse 5%", "k-ellipse 10%"};
+  std::size_t e = 0;
+  for (figure::Artist& a : f.plot.artists)
+    if (auto* l = std::get_if<Polyline>(&a); l && !l->label.empty()) l->label = ellipse_names[e++];
+  // 7 colours and 4 styles: their pairs repeat only after 28 curves.
+  for (std::size_t i = 0; i < curves.size(); ++i)
+    f.plot.artists.push_back(line(curves[i].x, curves[i].y, curve_colors[i % std::size(curve_colors)], 1.5,
+                                  curves[i].label, curve_styles[i % std::size(curve_styles)]));
+  f.plot.legend = compared_legend(curves.size() + 3);
+  // Where figure 1's legend beside the plot ends it: left of the colour bar.
+  f.plot.right_max = 0.82;
+  return f;
+}
 
 RocFigures roc_figures(const RocFigureInputs& in, const engine::UserRocData& user_data) {
   if (!in.results) throw std::invalid_argument("no run results to draw");

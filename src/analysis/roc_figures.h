@@ -1,11 +1,12 @@
-// ROC figures: the two figures of one analysis run, as plain figure data.
-// Used by the window's figure view and the figure export; needs no Tk, so code without a window can use it too.
-// Guarantees: both figures share the run's p-value column instead of copying it; nothing is measured or drawn here.
+// ROC figures: the two figures of one analysis run, and several compared curves over the first's field, as plain
+// figure data. Used by the window's figure view, the figure export and tarvek-batch; needs no Tk.
+// Guarantees: the figures share the run's p-value column instead of copying it; nothing is measured or drawn here.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/analysis_tables.h"
 #include "engine/user_roc_data.h"
@@ -37,5 +38,17 @@ struct RocFigures {
 // Throws std::invalid_argument when `results` is null, n is below 1, or the
 // tables lack a column or do not have (n + 1)^2 lattice rows.
 RocFigures roc_figures(const RocFigureInputs& in, const engine::UserRocData& user_data);
+
+// One compared curve: its legend text and its points from (0, 0) to (1, 1).
+struct ComparedCurveLine {
+  std::string label;
+  std::vector<double> x, y;
+};
+
+// Figure 1's frame, p-value field, colour bar and critical k-ellipses with
+// every curve over them, each in its own colour and line style (no two alike
+// up to 28 curves), and a framed legend in the plot's lower right: the
+// ellipses, then the curves in order. Throws as roc_figures does.
+figure::Figure compare_figure(const RocFigureInputs& in, const std::vector<ComparedCurveLine>& curves);
 
 }  // namespace tarvek::analysis

@@ -183,6 +183,14 @@ AnalysisOutcome run_analysis(const AnalysisRequest& request, std::istream* data_
     out.null_distribution = "untied";
     if (scored_data) set_scored_data_p_value(out, dist, *scored_data);
     if (request.precise_tails) add_precise_tails(out, dist, scored_data);
+    if (scored && !scored->compared.empty()) {
+      out.comparison = compare_curves(request, scored->compared);
+      out.warnings.insert(out.warnings.end(), out.comparison->notes.begin(), out.comparison->notes.end());
+      out.compared_scores = std::move(scored->compared);
+    }
+  } catch (const engine::DelongError& e) {
+    out.results.reset();
+    out.engine_error = e.what();
   } catch (const engine::EngineError& e) {
     out.results.reset();
     out.engine_error = e.what();

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_state.h"
 #include "batch/batch_options.h"
+#include "batch/curve_comparison.h"
 #include "batch/scored_cases.h"
 #include "engine/analysis_tables.h"
 
@@ -47,6 +48,10 @@ struct AnalysisOutcome {
   // data file whose points step back in false-alarm rate, a tail below the
   // double's range).
   std::vector<std::string> warnings;
+  // Several scores or two groups: their curves compared (once computed).
+  std::optional<CurveComparison> comparison;
+  // Their scores, group by group, kept for the figure of the curves.
+  std::vector<Scores> compared_scores;
 
   bool computed() const { return results != nullptr; }
 };

@@ -86,6 +86,7 @@ const char* footer =
     "Examples:\n"
     "  tarvek-batch -P 15 -Q 35 --tables --figures png,pdf --out results\n"
     "  tarvek-batch --scores cases.csv --outcome disease --score marker --json --precise-tails\n"
+    "  tarvek-batch --scores cases.csv --outcome disease --score marker_a,marker_b --conf-level 0.9\n"
     "  tarvek-batch --manifest markers.csv --zip all --out runs --jobs 2\n"
     "  tarvek-batch --manifest markers.csv --out runs --shard 3/8     (the third of eight processes)\n"
     "  tarvek-batch --merge-summaries runs/summary-*-of-8.csv --out runs/summary.csv\n"
@@ -164,7 +165,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
       ->capture_default_str();
   app.add_flag("--json", o.json, "Print a summary as JSON on standard output");
   app.add_option("--manifest", manifest,
-                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, out)")
+                 "CSV file with one analysis per row (columns P, Q, N, AUC, F1, H1, title, data, scores, score, out)")
       ->type_name("FILE");
   app.add_option("--jobs", jobs, "Analyses run at once with --manifest (default: one per CPU this process may use)")
       ->type_name("JOBS")
@@ -179,8 +180,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, std::ostream& out,
   try {
     app.parse(argc, argv);
     if (!manifest && !groups.merging()) {
-      if (!positives && !groups.scores) throw CLI::RequiredError("--positives (or --scores, or --manifest)");
-      if (!negatives && !groups.scores) throw CLI::RequiredError("--negatives (or --scores, or --manifest)");
+      if (!positives && groups.scores.empty()) throw CLI::RequiredError("--positives (or --scores, or --manifest)");
+      if (!negatives && groups.scores.empty()) throw CLI::RequiredError("--negatives (or --scores, or --manifest)");
       if (summary) throw CLI::ValidationError("--summary", "needs --manifest");
     } else if (o.analysis.data == "-") {
       throw CLI::ValidationError("--data", "- (standard input) cannot serve the rows of a manifest");

@@ -15,6 +15,9 @@
 
 namespace tarvek::batch {
 
+// The most score columns one comparison takes: 190 pairs already.
+inline constexpr std::size_t max_compared_scores = 20;
+
 // The inputs of one analysis exactly as the window's entries would hold them.
 struct AnalysisRequest {
   std::string positives, negatives;   // P and Q as text
@@ -28,6 +31,12 @@ struct AnalysisRequest {
   std::optional<std::string> scores;
   ScoresOptions scores_options;
   bool precise_tails = false;         // JSON and summary p-values as tails
+  // Curves compared (several score columns in scores_options, or a second
+  // group's scores file with the same columns), their intervals at conf_level.
+  std::vector<std::string> more_score_columns;
+  std::optional<std::string> second_scores;
+  double conf_level = 0.95;
+  bool conf_level_given = false;
 };
 
 // Which files one analysis writes, and where.

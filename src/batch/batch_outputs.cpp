@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "analysis/run_inputs.h"
+#include "batch/comparison_figure.h"
 #include "batch/interrupt.h"
 #include "batch/roc_points.h"
 #include "batch/target_claims.h"
@@ -168,8 +169,10 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
   if (!figures_wanted && !request.zip) return report;
 
   std::optional<analysis::RocFigures> built;
+  std::optional<ComparisonFigure> compared;
   try {
     built = batch_figures(outcome, request.width_px, request.height_px);
+    if (figures_wanted) compared = comparison_figure(outcome, request.width_px, request.height_px);
   } catch (const std::exception& e) {
     report.errors.push_back(std::string("Cannot draw the figures: ") + e.what());
     return report;
@@ -183,6 +186,11 @@ WriteReport write_outputs(const AnalysisOutcome& outcome, const OutputRequest& r
         const fs::path file = request.out_dir / (*name + "." + ext);
         if (stopped(report)) return report;
         attempt_figure(report, *fig, file);
+      }
+      if (compared) {
+        const fs::path file = request.out_dir / (compared->name + "." + ext);
+        if (stopped(report)) return report;
+        attempt_figure(report, compared->figure, file);
       }
     }
   }

@@ -20,12 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Column { P, Q, N, AUC, F1, H1, title, data, out, scores };
+enum class Column { P, Q, N, AUC, F1, H1, title, data, out, scores, score };
 
 const std::pair<const char*, Column> column_names[] = {
     {"P", Column::P},   {"Q", Column::Q},         {"N", Column::N},         {"AUC", Column::AUC}, {"F1", Column::F1},
     {"H1", Column::H1}, {"title", Column::title}, {"data", Column::data}, {"out", Column::out},
-    {"scores", Column::scores}};
+    {"scores", Column::scores}, {"score", Column::score}};
 
 std::string allowed_columns() {
   std::string out;
@@ -54,6 +54,30 @@ std::vector<Column> header_columns(const std::vector<std::string>& header, const
 std::string scores_conflict(const ManifestRow& r) {
   if (r.analysis.scores && r.analysis.data) return "the row has both scores and a data file; give one";
   if (!r.analysis.scores && r.output.points_file) return "--write-points needs scores: the row has none";
+  return {};
+}
+
+// A score cell: one column's name or several separated by "|" or ",", each
+// trimmed of spaces; the error text when the list cannot serve.
+std::string read_score_names(const std::string& cell, AnalysisRequest& a) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= cell.size()) {
+    const std::size_t end = std::min(cell.find_first_of("|,", start), cell.size());
+    std::string name = cell.substr(start, end - start);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) return "score " + text::quoted(cell) + " has an empty name";
+    for (const std::string& earlier : names)
+      if (text::ascii_lower(earlier) == text::ascii_lower(name)) return "score names " + text::quoted(name) + " twice";
+    names.push_back(std::move(name));
+    start = end + 1;
+  }
+  if (names.size() > max_compared_scores)
+    return "score names " + std::to_string(names.size()) + " scores; at most " + std::to_string(max_compared_scores) +
+           " are compared at once";
+  a.scores_options.score_column = names.front();
+  a.more_score_columns.assign(names.begin() + 1, names.end());
   return {};
 }
 
@@ -107,6 +131,10 @@ ManifestRow make_row(int row, const std::vector<Column>& columns, const std::vec
           return r;
         }
         r.analysis.scores = (manifest_folder / cell).string();
+        break;
+      case Column::score:
+        r.error = read_score_names(cell, r.analysis);
+        if (!r.error.empty()) return r;
         break;
     }
   }

@@ -1,8 +1,9 @@
 // Manifest: a CSV file with one analysis per row, read with libcsv. Used by
 // the manifest run. Columns are named like the options (P, Q, N, AUC, F1,
-// H1, title, data, out, scores); an empty or missing cell takes the command line's
-// value. Guarantees: a row that cannot become an analysis carries its own
-// message and never stops the rows after it.
+// H1, title, data, out, scores, score); an empty or missing cell takes the
+// command line's value; a score cell may name several columns to compare.
+// Guarantees: a row that cannot become an analysis carries its own message
+// and never stops the rows after it.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // Option groups: the options of tarvek-batch beyond the window's entries: scored cases instead of
-// counts (--scores, --outcome, --score, --positive, --write-points), precise tails, and the
+// counts (--scores, --outcome, --score, --positive, --write-points), precise tails, curves compared
+// (several --score, two --scores, --conf-level), and the
 // spreading of a manifest over processes (--shard, --merge-summaries). Used by parse_options.
 // Guarantees: a combination that cannot work is a usage error before any work starts.
 #pragma once
@@ -18,7 +19,9 @@ namespace tarvek::batch {
 
 // The values as CLI11 leaves them, before they are checked.
 struct OptionGroups {
-  std::optional<std::string> scores, outcome, score, positive, write_points, shard;
+  std::vector<std::string> scores;  // one file, or two groups compared
+  std::vector<std::string> score;   // one column, or several compared
+  std::optional<std::string> outcome, positive, write_points, shard, conf_level;
   bool precise_tails = false;
   std::vector<std::string> merge_summaries;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "batch/comparison_text.h"
 #include "batch/summary.h"
 #include "batch/tail_text.h"
 #include "engine/number_text.h"
@@ -50,6 +51,7 @@ std::string plain_answer(const AnalysisOutcome& o) {
             "\n";
   else
     text += "user's ROC data: no input file\n";
+  if (o.comparison) text += comparison_plain(*o.comparison);
   return text + "fault level " + fault_words(s.ifault) + "\n";
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "analysis/number_reading.h"
+#include "batch/curve_comparison.h"
 #include "batch/roc_points.h"
 #include "batch/scores_file.h"
 
@@ -21,16 +22,28 @@ void check_count(const std::string& given, std::size_t counted, const char* name
                     source + "\") but was given as " + given + "; leave it out or make them agree");
 }
 
+Scores read_group(const std::string& source, const AnalysisRequest& request, std::istream* in) {
+  const ScoresOptions& options = request.scores_options;
+  if (source != "-") return read_scores_file(source, options, request.more_score_columns);
+  if (in == nullptr) throw ScoresError("scores file \"-\": standard input cannot serve here");
+  return read_scores_stream(*in, source, options, request.more_score_columns);
+}
+
 }  // namespace
 
 ScoredCases read_scored_cases(const AnalysisRequest& request, std::istream* in) {
   const std::string& source = *request.scores;
-  Scores scores;
-  if (source == "-") {
-    if (in == nullptr) throw ScoresError("scores file \"-\": standard input cannot serve here");
-    scores = read_scores_stream(*in, source, request.scores_options);
-  } else {
-    scores = read_scores_file(source, request.scores_options);
+  Scores scores = read_group(source, request, in);
+  std::vector<Scores> compared;
+  if (compares_curves(request)) {
+    // The first column is sorted into the curve's points below: a copy of it stays.
+    Scores kept;
+    kept.events = scores.events;
+    kept.non_events = scores.non_events;
+    kept.more_events = std::move(scores.more_events);
+    kept.more_non_events = std::move(scores.more_non_events);
+    compared.push_back(std::move(kept));
+    if (request.second_scores) compared.push_back(read_group(*request.second_scores, request, in));
   }
   check_count(request.positives, scores.events.size(), "P", "events", source);
   check_count(request.negatives, scores.non_events.size(), "Q", "non-events", source);
@@ -44,6 +57,7 @@ ScoredCases read_scored_cases(const AnalysisRequest& request, std::istream* in) 
   out.info.tied_cases = points.tied_cases;
   out.groups = std::move(points.groups);
   out.points = engine::UserRocData::points(std::move(points.x), std::move(points.y));
+  out.compared = std::move(compared);
   return out;
 }
 

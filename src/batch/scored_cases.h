@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/scores_file.h"
 #include "engine/tied_null.h"
 #include "engine/user_roc_data.h"
 
@@ -25,6 +27,9 @@ struct ScoredCases {
   engine::UserRocData points;
   engine::ScoreGroups groups;  // the cases of each point: their U and the null given their ties
   ScoredCasesInfo info;
+  // When the request compares curves: each group's cases with every score
+  // column named (the first group is the one above).
+  std::vector<Scores> compared;
 };
 
 // Reads `request.scores` (from `in` when it is "-"; a "-" without a stream

@@ -52,7 +52,8 @@ enum class Outcome { event, none, neither };
 // header row names the columns, every later row is a case.
 class Reader {
  public:
-  Reader(const std::string& source, const ScoresOptions& options) : source_(source), options_(options) {}
+  Reader(const std::string& source, const ScoresOptions& options, const std::vector<std::string>& more_columns)
+      : source_(source), options_(options), more_columns_(more_columns) {}
 
   Scores read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a spreadsheet's byte-order mark
@@ -70,6 +71,10 @@ class Reader {
     // lists never move; room not used is never touched.
     scores_.events.reserve(text.size() / 4 + 1);
     scores_.non_events.reserve(text.size() / 4 + 1);
+    for (std::size_t c = 0; c < more_columns_.size(); ++c) {
+      scores_.more_events.emplace_back().reserve(text.size() / 4 + 1);
+      scores_.more_non_events.emplace_back().reserve(text.size() / 4 + 1);
+    }
     // Line by line, so that every message can name its line. A line without
     // quotes or a stray carriage return is split at its delimiters directly,
     // exactly as libcsv would split it; any other line, and every line of a
@@ -136,6 +141,8 @@ class Reader {
   void field(std::string_view text) {
     if (header_done_ && field_ == outcome_at_) text = outcome_copy_.assign(text);
     if (header_done_ && field_ == score_at_) text = score_copy_.assign(text);
+    if (header_done_ && field_ < more_slot_.size() && more_slot_[field_] >= 0)
+      text = more_copies_[static_cast<std::size_t>(more_slot_[field_])].assign(text);
     take(text);
   }
 
@@ -148,6 +155,8 @@ class Reader {
       outcome_ = text;
     } else if (field_ == score_at_) {
       score_ = text;
+    } else if (field_ < more_slot_.size() && more_slot_[field_] >= 0) {
+      more_cells_[static_cast<std::size_t>(more_slot_[field_])] = text;
     }
     ++field_;
   }
@@ -177,17 +186,23 @@ class Reader {
         fail_line("column " + std::to_string(score_at_ + 1) + " (" + text::quoted(trimmed(header_[score_at_])) +
                   ") is named for both the outcome and the score; name two columns with --outcome and --score");
       check_names_columns();
+      more_columns();
       header_done_ = true;
       return;
     }
-    if (fields <= std::max(outcome_at_, score_at_))
+    if (fields <= std::max({outcome_at_, score_at_, last_more_at_}))
       fail_line("has " + std::to_string(fields) + " cells; the " +
                 (fields <= outcome_at_ ? "outcome" : "score") + " column is missing");
     const double score = read_score();
-    switch (read_outcome()) {
+    const Outcome outcome = read_outcome();
+    switch (outcome) {
       case Outcome::event: scores_.events.push_back(score); break;
       case Outcome::none: scores_.non_events.push_back(score); break;
       case Outcome::neither: break;  // read_outcome has thrown
+    }
+    for (std::size_t c = 0; c < more_cells_.size(); ++c) {
+      const double more = read_score(more_cells_[c], more_columns_[c]);
+      (outcome == Outcome::event ? scores_.more_events : scores_.more_non_events)[c].push_back(more);
     }
     last_case_line_ = row_line_;
   }
@@ -222,14 +237,36 @@ class Reader {
                 " read as an outcome and a score (the first case?)");
   }
 
-  double read_score() {
-    const std::string_view text = trimmed(score_);
-    if (text.empty()) fail_line("the score is empty");
+  // The further score columns' indices; none may be a column already used.
+  void more_columns() {
+    const std::size_t count = more_columns_.size();
+    more_cells_.assign(count, {});
+    more_copies_.assign(count, {});
+    std::vector<std::size_t> used = {outcome_at_, score_at_};
+    for (std::size_t c = 0; c < count; ++c) {
+      const std::string& name = more_columns_[c];
+      const std::size_t at = column(name, 0, "score", "--score");
+      if (std::find(used.begin(), used.end(), at) != used.end())
+        fail_line("column " + text::quoted(name) + " is named twice (--score, --outcome)");
+      used.push_back(at);
+      if (more_slot_.size() <= at) more_slot_.resize(at + 1, -1);
+      more_slot_[at] = static_cast<int>(c);
+      last_more_at_ = std::max(last_more_at_, at);
+    }
+  }
+
+  // `column`: the header name of a further score column, named in messages.
+  double read_score(std::string_view cell, std::string_view column = {}) {
+    const std::string_view text = trimmed(cell);
+    // Made only for a message: quoting costs more than reading the number.
+    auto of = [&] { return column.empty() ? std::string() : " of column " + text::quoted(column); };
+    if (text.empty()) fail_line("the score" + of() + " is empty");
     const std::optional<double> v = analysis::parse_decimal(text);
-    if (!v) fail_line("the score " + text::quoted(text) + " is not a number");
-    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + " is not a finite number");
+    if (!v) fail_line("the score " + text::quoted(text) + of() + " is not a number");
+    if (!std::isfinite(*v)) fail_line("the score " + text::quoted(text) + of() + " is not a finite number");
     return *v;
   }
+  double read_score() { return read_score(score_); }
 
   Outcome read_outcome() {
     const std::string_view text = trimmed(outcome_);
@@ -265,6 +302,7 @@ class Reader {
 
   const std::string& source_;
   const ScoresOptions& options_;
+  const std::vector<std::string>& more_columns_;
   Scores scores_;
   std::vector<std::string> header_;
   bool header_done_ = false;
@@ -277,14 +315,21 @@ class Reader {
   std::exception_ptr failure_;  // thrown inside a libcsv callback
   std::string_view outcome_, score_;  // cells of the current row
   std::string outcome_copy_, score_copy_;
+  // Further score columns: the slot of each field index (−1: none), their
+  // cells in the current row and the copies of cells libcsv handed over.
+  std::vector<int> more_slot_;
+  std::vector<std::string_view> more_cells_;
+  std::vector<std::string> more_copies_;
+  std::size_t last_more_at_ = 0;
   std::string other_;  // with --positive: the one value of a non-event
   std::size_t other_line_ = 0;
 };
 
 }  // namespace
 
-Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options) {
-  return Reader(source, options).read(text);
+Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options,
+                   const std::vector<std::string>& more_columns) {
+  return Reader(source, options, more_columns).read(text);
 }
 
 namespace {
@@ -319,17 +364,19 @@ std::string read_all(std::istream& in, const std::string& source, std::size_t ex
 
 }  // namespace
 
-Scores read_scores_file(const std::string& path, const ScoresOptions& options) {
+Scores read_scores_file(const std::string& path, const ScoresOptions& options,
+                        const std::vector<std::string>& more_columns) {
   std::error_code ec;
   InterruptibleFile in(path);
   if (!in || std::filesystem::is_directory(path, ec))
     throw ScoresError("scores file " + text::quoted(path) + ": no such file or not readable");
   const std::uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
-  return read_scores(read_all(in, path, ec ? 0 : static_cast<std::size_t>(size)), path, options);
+  return read_scores(read_all(in, path, ec ? 0 : static_cast<std::size_t>(size)), path, options, more_columns);
 }
 
-Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options) {
-  return read_scores(read_all(in, source, 0), source, options);
+Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options,
+                          const std::vector<std::string>& more_columns) {
+  return read_scores(read_all(in, source, 0), source, options, more_columns);
 }
 
 }  // namespace tarvek::batch

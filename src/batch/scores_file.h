@@ -24,6 +24,8 @@ struct Scores {
   std::vector<double> events;      // scores of the cases with the event, in file order
   std::vector<double> non_events;  // and of the cases without
   std::size_t last_line = 0;       // line of the last case
+  // One list per further score column, aligned with `events` and `non_events`.
+  std::vector<std::vector<double>> more_events, more_non_events;
 };
 
 class ScoresError : public std::runtime_error {
@@ -39,10 +41,15 @@ class ScoresError : public std::runtime_error {
 // same throughout, is none. Throws ScoresError for a missing column, an
 // empty cell, a score that is not a finite number, an outcome that is
 // neither value, and a file whose cases are all of one class.
-Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options);
+// `more_columns`: further score columns (header names) read beside the
+// score, the same cases scored otherwise, for comparing their curves.
+Scores read_scores(std::string_view text, const std::string& source, const ScoresOptions& options,
+                   const std::vector<std::string>& more_columns = {});
 
 // The same from a file (source: its path) or from a stream (standard input: "-").
-Scores read_scores_file(const std::string& path, const ScoresOptions& options);
-Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options);
+Scores read_scores_file(const std::string& path, const ScoresOptions& options,
+                        const std::vector<std::string>& more_columns = {});
+Scores read_scores_stream(std::istream& in, const std::string& source, const ScoresOptions& options,
+                          const std::vector<std::string>& more_columns = {});
 
 }  // namespace tarvek::batch

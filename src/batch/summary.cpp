@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <optional>
+#include <iterator>
 
+#include "batch/comparison_text.h"
 #include "batch/json_text.h"
 #include "batch/spreadsheet_text.h"
 #include "engine/number_text.h"
@@ -145,6 +147,10 @@ Summary make_summary(const AnalysisOutcome& o, const WriteReport& report) {
   if (!o.engine_error.empty()) s.errors.insert(s.errors.begin(), o.engine_error);
   s.files = report.files;
   s.notes.insert(s.notes.end(), o.warnings.begin(), o.warnings.end());
+  if (o.comparison) {
+    s.json_members = comparison_json(*o.comparison);
+    s.comparison_cells = comparison_columns(*o.comparison);
+  }
   return s;
 }
 
@@ -174,6 +180,11 @@ std::string summary_json(const Summary& s, const std::string& indent) {
       value = f.text;
     out += in + json_string(f.name) + ": " + value + ",\n";
   }
+  for (const auto& [name, value] : s.json_members) {
+    std::string indented;
+    for (char c : value) indented += c == '\n' ? "\n" + in : std::string(1, c);
+    out += in + json_string(name) + ": " + indented + ",\n";
+  }
   out += in + "\"critical_messages\": " + json_array(s.critical_messages) + ",\n";
   out += in + "\"non_critical_messages\": " + json_array(s.non_critical_messages) + ",\n";
   out += in + "\"errors\": " + json_array(s.errors) + ",\n";
@@ -197,12 +208,19 @@ std::string summary_csv_header(bool precise_tails) {
   for (const char* name : field_names) out += std::string(",") + name;
   if (precise_tails)
     for (const char* name : tail_log_names) out += std::string(",") + name;
+  for (const char* name : comparison_column_names) out += std::string(",") + name;
   return out + ",messages,manifest_rows\n";
 }
 
 std::string summary_csv_row(const Summary& s) {
   std::string out = std::to_string(s.row) + "," + s.status + "," + std::to_string(s.exit_status);
   for (const SummaryField& f : s.fields) out += "," + csv_cell(f.is_string ? spreadsheet_text(f.text) : f.text);
+  for (std::size_t i = 0; i < std::size(comparison_column_names); ++i) {
+    const std::string cell = i < s.comparison_cells.size() ? s.comparison_cells[i] : std::string();
+    // The lists begin with a score's name, which may look like a formula.
+    const bool is_list = i == 1 || i == 2;
+    out += "," + csv_cell(is_list ? spreadsheet_text(cell) : cell);
+  }
   std::string messages;
   for (const auto* list : {&s.critical_messages, &s.non_critical_messages, &s.errors, &s.notes})
     for (const std::string& m : *list) messages += (messages.empty() ? "" : " | ") + m;

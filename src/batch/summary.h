@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_analysis.h"
@@ -35,6 +36,12 @@ struct Summary {
   std::string status;       // "ok", "warning" or "error"
   std::vector<SummaryField> fields;
   std::vector<std::string> critical_messages, non_critical_messages, errors, files, notes;
+  // Further JSON members (name, JSON value) after the fields; not in the CSV.
+  std::vector<std::pair<std::string, std::string>> json_members;
+  // The comparison's CSV cells after the fields (comparison_column_names);
+  // empty when the analysis compared no curves. Not in the JSON, which has
+  // the comparison's own members.
+  std::vector<std::string> comparison_cells;
 };
 
 Summary make_summary(const AnalysisOutcome& outcome, const WriteReport& report);
@@ -47,11 +54,12 @@ Summary row_error_summary(int row, const std::string& message, bool precise_tail
 // plus two spaces; no line break at the end.
 std::string summary_json(const Summary& s, const std::string& indent = "");
 
-// The CSV header and one row: row, status, exit_status, the fields, messages
-// (every message, error and note, joined by " | "), manifest_rows (so that a
-// merge of shards' summaries can tell when rows are missing at the end).
-// Cells are quoted when they hold a comma, a quote or a line break. With
-// `precise_tails` the tails' logarithms follow the fields.
+// The CSV header and one row: row, status, exit_status, the fields (with
+// `precise_tails` the tails' logarithms among them, last), the comparison's
+// columns, messages (every message, error and note, joined by " | "),
+// manifest_rows (so that a merge of shards' summaries can tell when rows are
+// missing at the end). Cells are quoted when they hold a comma, a quote or a
+// line break.
 std::string summary_csv_header(bool precise_tails = false);
 std::string summary_csv_row(const Summary& s);
 

@@ -14,10 +14,13 @@ namespace {
 
 Pen pen_for(const Stroke& s, double pt) {
   Pen pen{s.color, s.width_pt * pt, {}};
-  if (s.style == LineStyle::dashed) {
-    // Dash lengths grow with the line, as a pen's would.
-    const double unit = std::max(s.width_pt, 0.5) * pt;
-    pen.dashes_px = {3.7 * unit, 1.6 * unit};
+  // Dash lengths grow with the line, as a pen's would.
+  const double unit = std::max(s.width_pt, 0.5) * pt;
+  switch (s.style) {
+    case LineStyle::solid: break;
+    case LineStyle::dashed: pen.dashes_px = {3.7 * unit, 1.6 * unit}; break;
+    case LineStyle::dotted: pen.dashes_px = {1.0 * unit, 1.65 * unit}; break;
+    case LineStyle::dash_dot: pen.dashes_px = {6.4 * unit, 1.6 * unit, 1.0 * unit, 1.6 * unit}; break;
   }
   return pen;
 }

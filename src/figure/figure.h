@@ -15,7 +15,8 @@
 
 namespace tarvek::figure {
 
-enum class LineStyle { solid, dashed };
+// Dotted and dash-dot tell several curves of one colour family apart.
+enum class LineStyle { solid, dashed, dotted, dash_dot };
 
 struct Stroke {
   Color color = colors::black;
@@ -157,6 +158,9 @@ struct PlotArea {
   Color background = colors::white;
   std::vector<Artist> artists;
   std::optional<Legend> legend;
+  // When set, the plot area's right edge stays left of this fraction of the
+  // figure's width: room for a colour bar that no legend beside it keeps free.
+  std::optional<double> right_max;
 };
 
 struct Figure {

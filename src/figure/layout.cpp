@@ -320,6 +320,7 @@ Rect place_plot_area(const PlotArea& pa, const ViewLimits& view, const Layout& L
   if (!a.y_labels.empty()) hs.push_back({{1, 0, -a.y_off - a.y_labels_w}, {1, 0, -a.y_off}});
   if (a.has_ylabel) hs.push_back({{1, 0, -a.ylabel_right - a.ylabel.e.height}, {1, 0, -a.ylabel_right}});
   if (a.has_xlabel) hs.push_back({{0.5, 0.5, -a.xlabel.e.width / 2}, {0.5, 0.5, a.xlabel.e.width / 2}});
+  if (pa.right_max) hs.push_back({{0, 1, 0}, {0, 1, (1 - *pa.right_max) * W}});
   if (legend.shown()) {
     const double f = pa.legend->anchor.x;
     hs.push_back({{1 - f, f, legend.bap}, {1 - f, f, legend.bap + legend.w}});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -294,6 +295,45 @@ TEST(RocFigures, RefusesResultsThatDoNotMatchTheLattice) {
   auto no_z = std::make_shared<engine::RunResults>(*run);
   no_z->out_field.columns.pop_back();
   EXPECT_THROW(roc_figures(inputs(no_z, 4), engine::UserRocData::none()), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tarvek::analysis
+
+namespace tarvek::analysis {
+namespace {
+
+// Twenty curves (the most tarvek-batch compares): each keeps its points and
+// label in order after the three ellipses, no two share colour and style, and
+// the plot stays left of the colour bar although no legend sits beside it.
+TEST(CompareFigure, CurvesInOrderEachInItsOwnColourAndStyleLeftOfTheBar) {
+  std::vector<ComparedCurveLine> curves;
+  for (int i = 0; i < 20; ++i)
+    curves.push_back({"s" + std::to_string(i) + ": AUC 0.7", {0.0, 0.01 * i, 1.0}, {0.0, 0.5, 1.0}});
+  const figure::Figure f = compare_figure(inputs(testing::computed_run(8), 8), curves);
+  std::vector<std::string> want = {"k-ellipse 1%", "k-ellipse 5%", "k-ellipse 10%"};
+  for (const ComparedCurveLine& c : curves) want.push_back(c.label);
+  EXPECT_EQ(legend_entries(f), want);
+  std::set<std::pair<std::string, int>> looks;
+  for (const ComparedCurveLine& c : curves) {
+    const auto& line = labelled<figure::Polyline>(f, c.label);
+    EXPECT_EQ(line.x, c.x);
+    EXPECT_EQ(line.y, c.y);
+    const figure::Color& k = line.stroke.color;
+    looks.insert({std::to_string(k.r) + "," + std::to_string(k.g) + "," + std::to_string(k.b),
+                  static_cast<int>(line.stroke.style)});
+  }
+  EXPECT_EQ(looks.size(), curves.size());
+  ASSERT_TRUE(f.plot.legend.has_value());
+  EXPECT_TRUE(f.plot.legend->frame);
+  EXPECT_EQ(f.font_family, std::string(default_font_family));
+  ASSERT_TRUE(f.color_bar.has_value());
+  for (const auto& [w, h] : {std::pair{695, 600}, {1200, 900}}) {
+    const figure::Layout layout = figure::compute_layout(f, w, h);
+    ASSERT_TRUE(layout.color_bar.has_value());
+    EXPECT_LT(layout.plot.right(), layout.color_bar->x) << w << " x " << h;
+  }
+  EXPECT_THROW(compare_figure(RocFigureInputs{}, curves), std::invalid_argument);
 }
 
 }  // namespace

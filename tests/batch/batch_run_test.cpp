@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "batch/batch_main.h"
+#include "batch/comparison_text.h"
 #include "batch/csv_rows.h"
 #include "batch/json_text.h"
 #include "batch/manifest.h"
@@ -619,6 +620,8 @@ TEST(Summary, CsvColumnsAreTheJsonFields) {
   const Summary s = row_error_summary(3, "broken");
   std::string header = "row,status,exit_status";
   for (const SummaryField& f : s.fields) header += "," + f.name;
+  // The comparison's compact columns stand for the JSON's own members.
+  for (const char* name : comparison_column_names) header += std::string(",") + name;
   EXPECT_EQ(summary_csv_header(), header + ",messages,manifest_rows\n");
   EXPECT_EQ(csv_cell("plain"), "plain");
   EXPECT_EQ(csv_cell("a, \"b\""), "\"a, \"\"b\"\"\"");
