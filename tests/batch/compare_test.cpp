@@ -320,9 +320,9 @@ TEST_F(Compare, ManifestRowsNameSeveralScores) {
   ASSERT_EQ(table.size(), 6u) << text;
   std::map<std::string, std::size_t> at;
   for (std::size_t i = 0; i < table[0].size(); ++i) at[table[0][i]] = i;
-  const std::vector<std::string> tail(table[0].end() - 6, table[0].end());
+  const std::vector<std::string> tail(table[0].end() - 7, table[0].end());
   EXPECT_EQ(tail, (std::vector<std::string>{"conf_level", "compare_curves", "compare_paired", "equal_auc_chi2",
-                                            "equal_auc_p_value", "messages"}));
+                                            "equal_auc_p_value", "messages", "manifest_rows"}));
   auto cell = [&](std::size_t row, const char* name) { return table[row][at.at(name)]; };
 
   const Definition d = definition(cases);
@@ -363,7 +363,8 @@ TEST_F(Compare, ManifestRowsNameSeveralScores) {
   EXPECT_LE(std::fabs(std::strtod(cell(1, "equal_auc_p_value").c_str(), nullptr) / std::exp(-chi2 / 2) - 1), 1e-12);
 
   // One score compares nothing: the columns stay empty.
-  EXPECT_EQ(cell(2, "status"), "ok") << cell(2, "messages");
+  // Score b holds ties, which a row is warned of.
+  EXPECT_EQ(cell(2, "status"), "warning") << cell(2, "messages");
   for (const char* name : comparison_column_names) EXPECT_EQ(cell(2, name), "") << name;
   EXPECT_EQ(cell(3, "status"), "error");
   EXPECT_NE(cell(3, "messages").find("score names \"A\" twice"), std::string::npos) << cell(3, "messages");
