@@ -114,7 +114,13 @@ TEST_F(RunControl, WhileTheFiguresAreDrawnTheWindowServesItsEventsAndTheBarMoves
           tarvek::figure::draw_work_ahead(1000);
           before = ask_gui(gui);
           tarvek::figure::draw_work_done(500);
-          if (before) after = ask_gui(gui);
+          // The bar follows the drawing on the GUI thread's next tick, which
+          // a probe may overtake: ask again for a while.
+          for (int k = 0; before && k < 200; ++k) {
+            after = ask_gui(gui);
+            if (!after || *after != *before) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
         }
         return tarvek::figure::render_figure(f, l);
       });
