@@ -1,7 +1,8 @@
 #include "engine/delong.h"
 
-#include <boost/sort/spreadsort/float_sort.hpp>
+#include <boost/sort/spreadsort/integer_sort.hpp>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -13,25 +14,31 @@ namespace {
 __extension__ using UInt128 = unsigned __int128;
 
 struct Keyed {
-  double score;
+  std::uint64_t key;    // the score's bits, ordered as the scores (ordered_bits)
   std::uint32_t index;  // events first (0 ... m − 1), then the non-events
 };
 
+// An unsigned key whose order is the order of the finite doubles, so that
+// the radix passes do unsigned arithmetic only (the library's sort of
+// doubles subtracts signed keys that can overflow). + 0.0 makes −0 a plain
+// 0: equal scores get equal keys.
+std::uint64_t ordered_bits(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v + 0.0);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
 struct ScoreBits {
-  std::int64_t operator()(const Keyed& k, unsigned offset) const {
-    return boost::sort::spreadsort::float_mem_cast<double, std::int64_t>(k.score) >> offset;
-  }
+  std::uint64_t operator()(const Keyed& k, unsigned offset) const { return k.key >> offset; }
 };
 
 struct ScoreLess {
-  bool operator()(const Keyed& a, const Keyed& b) const { return a.score < b.score; }
+  bool operator()(const Keyed& a, const Keyed& b) const { return a.key < b.key; }
 };
 
 void fill_keys(const ScoreColumns& c, std::vector<Keyed>& keys) {
   std::uint32_t i = 0;
-  // + 0.0 makes −0 a plain 0, so that the radix passes see one zero.
-  for (double v : c.events) keys[i] = {v + 0.0, i}, ++i;
-  for (double v : c.non_events) keys[i] = {v + 0.0, i}, ++i;
+  for (double v : c.events) keys[i] = {ordered_bits(v), i}, ++i;
+  for (double v : c.non_events) keys[i] = {ordered_bits(v), i}, ++i;
 }
 
 // One curve's components into column `r` of `comp` (k per case): the pooled
@@ -40,12 +47,12 @@ void components(const ScoreColumns& c, std::vector<Keyed>& keys, std::size_t r, 
                 std::vector<std::uint32_t>& comp) {
   const auto m = static_cast<std::uint32_t>(c.events.size());
   fill_keys(c, keys);
-  boost::sort::spreadsort::float_sort(keys.begin(), keys.end(), ScoreBits{}, ScoreLess{});
+  boost::sort::spreadsort::integer_sort(keys.begin(), keys.end(), ScoreBits{}, ScoreLess{});
   std::uint64_t events_below = 0, nones_below = 0;
   const std::size_t total = keys.size();
   for (std::size_t g = 0; g < total;) {
     std::size_t end = g + 1;
-    while (end < total && keys[end].score == keys[g].score) ++end;
+    while (end < total && keys[end].key == keys[g].key) ++end;
     std::uint64_t ge = 0;
     for (std::size_t t = g; t < end; ++t) ge += keys[t].index < m;
     const std::uint64_t gn = (end - g) - ge;
