@@ -111,14 +111,16 @@ TEST(RenderWorker, AJobReportsToItsProgress) {
   EXPECT_DOUBLE_EQ(progress->fraction(), 0.75);
 }
 
+// Two threads may take the jobs in either order, so the failing job is
+// known by its figure, not by which call came first.
 TEST(RenderWorker, AFailedJobReachesItsWaiterAndTheNextJobRuns) {
-  int calls = 0;
+  const std::vector<Drawn> figures = run_figures();
+  const auto doomed = std::make_shared<figure::Figure>(*figures[1].figure);
   RenderWorker worker([&](const figure::Figure& f, const figure::Layout& l) {
-    if (++calls == 1) throw std::runtime_error("out of ink");
+    if (&f == doomed.get()) throw std::runtime_error("out of ink");
     return render_figure(f, l);
   });
-  const std::vector<Drawn> figures = run_figures();
-  std::future<RenderedFigure> failed = worker.render(figures[1].figure, figures[1].layout);
+  std::future<RenderedFigure> failed = worker.render(doomed, figures[1].layout);
   std::future<RenderedFigure> next = worker.render(figures[1].figure, figures[1].layout);
   EXPECT_THROW(
       try { failed.get(); } catch (const std::runtime_error& e) {
