@@ -85,6 +85,16 @@ void CairoRenderer::stroke(const Path& path, const Pen& pen) {
   stroke_whole(path, pen);
 }
 
+void CairoRenderer::polyline(const std::vector<std::vector<Point>>& runs, const Pen& pen) {
+  std::size_t points = 0;
+  for (const std::vector<Point>& run : runs) points += run.size();
+  if (points > dense_line_segments && pen.dashes_px.empty() && plain_image_target() != nullptr) {
+    stroke_dense(runs, pen);
+    return;
+  }
+  Renderer::polyline(runs, pen);
+}
+
 void CairoRenderer::stroke_whole(const Path& path, const Pen& pen) {
   trace(path);
   set_color(cr_, pen.color);
@@ -96,19 +106,17 @@ void CairoRenderer::stroke_whole(const Path& path, const Pen& pen) {
 }
 
 void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, const Pen& pen) {
+  // Points in no order crowd no column: the runs are used as they are.
   std::vector<std::vector<Point>> thinned;
+  const bool crowded = std::any_of(runs.begin(), runs.end(),
+                                   [](const std::vector<Point>& run) { return has_crowded_column(run); });
+  if (crowded)
+    for (const std::vector<Point>& run : runs) thinned.push_back(thin_pixel_columns(run, pen.width_px));
+  const std::vector<std::vector<Point>>& lines = crowded ? thinned : runs;
   std::size_t segments = 0;
-  for (const std::vector<Point>& run : runs) {
-    thinned.push_back(thin_pixel_columns(run, pen.width_px));
-    segments += thinned.back().size() - 1;
-  }
+  for (const std::vector<Point>& run : lines) segments += run.size() - 1;
   if (segments <= dense_line_segments) {
-    Path path;
-    for (const std::vector<Point>& run : thinned) {
-      path.move_to(run.front());
-      for (std::size_t k = 1; k < run.size(); ++k) path.line_to(run[k]);
-    }
-    stroke_whole(path, pen);
+    stroke_whole(polyline_path(lines), pen);
     return;
   }
   // Still too many, in no order a column could thin (a scribble of long
@@ -127,9 +135,9 @@ void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, co
   const int y1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(cy1)));
   if (x1 <= x0 || y1 <= y0) return;
   std::int64_t points = 0;
-  for (const std::vector<Point>& run : thinned) points += static_cast<std::int64_t>(run.size());
+  for (const std::vector<Point>& run : lines) points += static_cast<std::int64_t>(run.size());
   draw_work_ahead(points);
-  CoverageLayer layer = line_coverage(thinned, std::max(pen.width_px, 1.0) / 2, x0, y0, x1 - x0, y1 - y0,
+  CoverageLayer layer = line_coverage(lines, std::max(pen.width_px, 1.0) / 2, x0, y0, x1 - x0, y1 - y0,
                                       [](std::int64_t done) { draw_work_done(done); });
   const SurfaceHandle mask = checked_surface(
       cairo_image_surface_create_for_data(layer.alpha.data(), CAIRO_FORMAT_A8, layer.width, layer.height,

@@ -27,6 +27,7 @@ class CairoRenderer final : public Renderer {
   void pop_clip() override;
   void square_field(const FieldGeometry& field) override;
   void markers(const MarkerSet& markers) override;
+  void polyline(const std::vector<std::vector<Point>>& runs, const Pen& pen) override;
 
  private:
   void trace(const Path& path);

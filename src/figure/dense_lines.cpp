@@ -39,6 +39,16 @@ void put_run(const std::vector<Point>& points, std::size_t first, std::size_t la
 
 }  // namespace
 
+bool has_crowded_column(const std::vector<Point>& points, std::size_t min_run) {
+  std::size_t first = 0;
+  for (std::size_t k = 1; k <= points.size(); ++k) {
+    if (k < points.size() && std::floor(points[k].x) == std::floor(points[first].x)) continue;
+    if (k - first > min_run) return true;
+    first = k;
+  }
+  return false;
+}
+
 std::vector<Point> thin_pixel_columns(const std::vector<Point>& points, double pen_px, std::size_t min_run) {
   std::vector<Point> out;
   out.reserve(points.size());

@@ -26,6 +26,10 @@ inline constexpr std::size_t dense_column_run = 256;
 // segments costs cairo time that grows with the square of their number.
 inline constexpr std::size_t dense_line_segments = 16384;
 
+// Whether some run of more than `min_run` consecutive points lies inside one
+// pixel column, so that thin_pixel_columns would change the line.
+bool has_crowded_column(const std::vector<Point>& points, std::size_t min_run = dense_column_run);
+
 // `pen_px`: the width of the pen that will stroke the line, device pixels.
 std::vector<Point> thin_pixel_columns(const std::vector<Point>& points, double pen_px,
                                       std::size_t min_run = dense_column_run);

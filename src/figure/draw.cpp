@@ -38,18 +38,21 @@ double largest_step(const std::vector<double>& cx, const std::vector<double>& cy
 // a thousand points then strokes as a few dozen segments.
 constexpr double simplify_tolerance_px = 0.02;
 
-// A line's points as a simplified path, a non-finite point breaking it.
-class LinePath {
+// A line's points as simplified runs, a non-finite point breaking it. A
+// line in no order keeps nearly every point: the first run has room for all
+// of them at once, so they are neither copied nor faulted in twice as the
+// room doubles, and the runs go to the renderer as they are.
+class LineRuns {
  public:
+  explicit LineRuns(std::size_t points) { kept_.reserve(points); }
   void add(Point p) { simplifier_.add(p, kept_); }
   void end_run() {
     simplifier_.finish(kept_);
     if (kept_.empty()) return;
-    path.move_to(kept_.front());
-    for (std::size_t k = 1; k < kept_.size(); ++k) path.line_to(kept_[k]);
-    kept_.clear();
+    runs.push_back(std::move(kept_));
+    kept_ = {};
   }
-  Path path;
+  std::vector<std::vector<Point>> runs;
 
  private:
   std::vector<Point> kept_;
@@ -60,7 +63,8 @@ class LinePath {
 // same circle: a dense curve hands the renderer one centre where it had dozens.
 class MarkerCentres {
  public:
-  MarkerCentres(double radius, const Color& color, const Rect& clip) {
+  MarkerCentres(double radius, const Color& color, const Rect& clip, std::size_t points) {
+    set.centres.reserve(points);
     set.radius = radius;
     set.color = color;
     set.clip = clip;
@@ -81,10 +85,11 @@ class MarkerCentres {
 // A line and the markers on its points, from one pass over the points.
 void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   const double pt = L.px_per_pt;
-  LinePath path;
-  MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot);
-  const bool with_markers = line.marker_size_pt.has_value();
   const std::size_t n = std::min(line.x.size(), line.y.size());
+  const bool with_markers = line.marker_size_pt.has_value();
+  LineRuns path(n);
+  MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot,
+                        with_markers ? n : 0);
   constexpr std::size_t report_every = std::size_t{1} << 16;
   draw_work_ahead(static_cast<std::int64_t>(n));
   for (std::size_t k = 0; k < n; ++k) {
@@ -99,13 +104,13 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   }
   path.end_run();
   draw_work_done(static_cast<std::int64_t>(n % report_every));
-  if (!path.path.empty()) r.stroke(path.path, pen_for(line.stroke, pt));
+  if (!path.runs.empty()) r.polyline(path.runs, pen_for(line.stroke, pt));
   if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 
 void draw_markers(Renderer& r, const Markers& m, const Layout& L) {
-  MarkerCentres markers(m.size_pt * L.px_per_pt / 2, m.color, L.plot);
   const std::size_t n = std::min(m.x.size(), m.y.size());
+  MarkerCentres markers(m.size_pt * L.px_per_pt / 2, m.color, L.plot, n);
   for (std::size_t k = 0; k < n; ++k)
     if (std::isfinite(m.x[k]) && std::isfinite(m.y[k])) markers.add(L.transform.to_pixel({m.x[k], m.y[k]}));
   if (!markers.set.centres.empty()) r.markers(markers.set);

@@ -56,6 +56,7 @@ class Path {
   }
   void add_circle(Point centre, double radius) { elements_.push_back({Op::circle, centre, radius}); }
 
+  void reserve(std::size_t elements) { elements_.reserve(elements); }
   bool empty() const { return elements_.empty(); }
   const std::vector<Element>& elements() const { return elements_; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,77 +12,102 @@
 #include <thread>
 #include <utility>
 
+#include "figure/line_reach.h"
+#include "figure/segment_band.h"
+
 namespace tarvek::figure {
 
 namespace {
 
-// Pixels in tiles of 4 x 4, tiles in blocks of 4 x 4 (16 x 16 pixels): a long
-// segment over ground already covered steps a block at a time.
+// Pixels in tiles of 4 x 4, each tile's covered pixels one 16-bit mask;
+// tiles in blocks of 4 x 4 (16 x 16 pixels), blocks in groups of 4 x 4
+// (64 x 64 pixels). A segment steps over a group or block covered whole at
+// once, and over a tile when the pixels it would cover there are covered:
+// where covered ground meets ground no segment reaches (beside a curve's
+// chords) the tiles never fill, and that test is what keeps them cheap.
 constexpr int tile_shift = 2;
 constexpr int block_shift = 4;
+constexpr int group_shift = 6;
 constexpr int tile_mask = (1 << tile_shift) - 1;
 constexpr int block_mask = (1 << block_shift) - 1;
+constexpr int group_mask = (1 << group_shift) - 1;
+constexpr std::uint16_t whole_tile = 0xFFFF;
 constexpr std::int64_t segments_per_report = 1 << 16;
 
-// Counts of covered pixels over a layer's area, one per cell of 2^shift pixels a side.
-class CellCounts {
- public:
-  CellCounts(int width, int height, int shift)
-      : shift_(shift), across_(((width - 1) >> shift) + 1), down_(((height - 1) >> shift) + 1),
-        covered_(static_cast<std::size_t>(across_) * static_cast<std::size_t>(down_), 0),
-        size_(covered_.size()) {
-    for (int cy = 0; cy < down_; ++cy)
-      for (int cx = 0; cx < across_; ++cx) {
-        const int w = std::min(width - (cx << shift), 1 << shift);
-        const int h = std::min(height - (cy << shift), 1 << shift);
-        size_[index(cx, cy)] = static_cast<std::uint16_t>(w * h);
-      }
-  }
-  // Counts one more covered pixel at (x, y); true when that fills its cell.
-  bool add(int x, int y) {
-    const std::size_t k = index(x >> shift_, y >> shift_);
-    return ++covered_[k] == size_[k];
-  }
-  bool full(int cx, int cy) const {
-    const std::size_t k = index(cx, cy);
-    return covered_[k] == size_[k];
-  }
+// The bits of the pixels from row `a` to row `b` (0 to 3) of column 0 of a tile.
+std::uint16_t column_bits(int a, int b) {
+  static constexpr std::uint16_t from_top[4] = {0x1111, 0x1110, 0x1100, 0x1000};
+  return static_cast<std::uint16_t>(from_top[a] & (0x1111 >> (4 * (3 - b))));
+}
 
- private:
-  std::size_t index(int cx, int cy) const { return static_cast<std::size_t>(cy * across_ + cx); }
-  int shift_, across_, down_;
-  std::vector<std::uint16_t> covered_;
-  std::vector<std::uint16_t> size_;
-};
-
-// The layer, and which of its tiles and blocks are covered whole.
+// The layer with its tiles' masks, and how many tiles of each block and
+// blocks of each group are covered whole. The grids reach to whole groups;
+// pixels outside the layer, and those out of the line's reach, count as
+// covered (but stay clear), so every cell fills alike.
 class Tiles {
  public:
-  explicit Tiles(CoverageLayer& layer)
+  Tiles(CoverageLayer& layer, const ColumnReach& reach)
       : layer_(layer),
-        pixels_(layer.width, layer.height, tile_shift),
-        tiles_(layer.width, layer.height, block_shift) {}
-  void cover(int x, int y) {
-    std::uint8_t& a = layer_.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer_.stride) +
-                                   static_cast<std::size_t>(x)];
-    if (a != 0) return;
-    a = 255;
-    // A block counts its pixels as its tiles fill: a tile's last pixel adds all of them.
-    if (pixels_.add(x, y)) {
-      const int tx = x & ~tile_mask, ty = y & ~tile_mask;
-      const int n = std::min(1 << tile_shift, layer_.width - tx) * std::min(1 << tile_shift, layer_.height - ty);
-      for (int k = 0; k < n; ++k) tiles_.add(tx, ty);
-    }
+        groups_across_(((layer.width - 1) >> group_shift) + 1),
+        groups_down_(((layer.height - 1) >> group_shift) + 1),
+        tiles_across_(groups_across_ << (group_shift - tile_shift)),
+        blocks_across_(groups_across_ << (group_shift - block_shift)),
+        tiles_(static_cast<std::size_t>(tiles_across_) *
+                   static_cast<std::size_t>(groups_down_ << (group_shift - tile_shift)),
+               0),
+        blocks_(static_cast<std::size_t>(blocks_across_) *
+                    static_cast<std::size_t>(groups_down_ << (group_shift - block_shift)),
+                0),
+        groups_(static_cast<std::size_t>(groups_across_) * static_cast<std::size_t>(groups_down_), 0) {
+    const int tiles_down = groups_down_ << (group_shift - tile_shift);
+    for (int ty = 0; ty < tiles_down; ++ty)
+      for (int tx = 0; tx < tiles_across_; ++tx) {
+        std::uint16_t outside = 0;
+        for (int bit = 0; bit < 16; ++bit) {
+          const int x = (tx << tile_shift) + (bit & 3), y = (ty << tile_shift) + (bit >> 2);
+          const auto column = static_cast<std::size_t>(x);
+          if (x >= layer.width || y >= layer.height || y < reach.first[column] || y > reach.last[column])
+            outside = static_cast<std::uint16_t>(outside | (1u << bit));
+        }
+        if (outside != 0) add(tx, ty, outside, false);
+      }
   }
-  bool tile_full(int tx, int ty) const { return pixels_.full(tx, ty); }
-  bool block_full(int bx, int by) const { return tiles_.full(bx, by); }
+  // Covers the pixels of `bits` in tile (tx, ty) that are not yet covered.
+  void cover(int tx, int ty, std::uint16_t bits) { add(tx, ty, bits, true); }
+  bool tile_full(int tx, int ty) const { return tiles_[index(tx, ty, tiles_across_)] == whole_tile; }
+  bool block_full(int bx, int by) const { return blocks_[index(bx, by, blocks_across_)] == 16; }
+  bool group_full(int gx, int gy) const { return groups_[index(gx, gy, groups_across_)] == 16; }
   int width() const { return layer_.width; }
   int height() const { return layer_.height; }
 
  private:
+  static std::size_t index(int cx, int cy, int across) {
+    return static_cast<std::size_t>(cy) * static_cast<std::size_t>(across) + static_cast<std::size_t>(cx);
+  }
+  void add(int tx, int ty, std::uint16_t bits, bool paint) {
+    std::uint16_t& t = tiles_[index(tx, ty, tiles_across_)];
+    std::uint16_t fresh = static_cast<std::uint16_t>(bits & ~t);
+    if (fresh == 0) return;
+    t = static_cast<std::uint16_t>(t | fresh);
+    if (paint) {
+      for (; fresh != 0; fresh = static_cast<std::uint16_t>(fresh & (fresh - 1))) {
+        const int bit = std::countr_zero(fresh);
+        const std::size_t y = static_cast<std::size_t>((ty << tile_shift) + (bit >> 2));
+        const std::size_t x = static_cast<std::size_t>((tx << tile_shift) + (bit & 3));
+        layer_.alpha[y * static_cast<std::size_t>(layer_.stride) + x] = 255;
+      }
+    }
+    if (t != whole_tile) return;
+    constexpr int down = block_shift - tile_shift, up = group_shift - block_shift;
+    if (++blocks_[index(tx >> down, ty >> down, blocks_across_)] == 16)
+      ++groups_[index(tx >> (down + up), ty >> (down + up), groups_across_)];
+  }
+
   CoverageLayer& layer_;
-  CellCounts pixels_;  // per tile
-  CellCounts tiles_;   // per block, in pixels of its full tiles
+  int groups_across_, groups_down_, tiles_across_, blocks_across_;
+  std::vector<std::uint16_t> tiles_;  // covered pixels of each tile
+  std::vector<std::uint8_t> blocks_;  // tiles covered whole in each block
+  std::vector<std::uint8_t> groups_;  // blocks covered whole in each group
 };
 
 // The tiles seen along a segment's major axis u and minor axis v: x and y
@@ -91,19 +117,28 @@ struct Frame {
   Tiles& tiles;
   int extent_u() const { return Swapped ? tiles.height() : tiles.width(); }
   int extent_v() const { return Swapped ? tiles.width() : tiles.height(); }
-  void cover(int u, int v) const { Swapped ? tiles.cover(v, u) : tiles.cover(u, v); }
   bool tile_full(int tu, int tv) const { return Swapped ? tiles.tile_full(tv, tu) : tiles.tile_full(tu, tv); }
   bool block_full(int bu, int bv) const { return Swapped ? tiles.block_full(bv, bu) : tiles.block_full(bu, bv); }
+  bool group_full(int gu, int gv) const { return Swapped ? tiles.group_full(gv, gu) : tiles.group_full(gu, gv); }
+  // The bits, in tile (u >> 2, tv), of pixels k0 to k1 (inside that tile) on the line u.
+  static std::uint16_t bits(int u, int k0, int k1) {
+    if (Swapped) {
+      const unsigned run = (1u << (k1 - k0 + 1)) - 1;
+      return static_cast<std::uint16_t>(run << ((k0 & tile_mask) + 4 * (u & tile_mask)));
+    }
+    return static_cast<std::uint16_t>(column_bits(k0 & tile_mask, k1 & tile_mask) << (u & tile_mask));
+  }
+  void cover(int tu, int tv, std::uint16_t bits) const { Swapped ? tiles.cover(tv, tu, bits) : tiles.cover(tu, tv, bits); }
 };
 
 // floor(v) for |v| well inside int's range, without a library call.
-int floor_int(double v) {
+[[gnu::always_inline]] inline int floor_int(double v) {
   const int i = static_cast<int>(v);
   return i - (v < i);
 }
 
 // The first and last pixel index whose centre lies in [lo, hi], within [0, extent).
-std::pair<int, int> pixel_span(double lo, double hi, int extent) {
+[[gnu::always_inline]] inline std::pair<int, int> pixel_span(double lo, double hi, int extent) {
   lo = std::max(lo, -1.0);
   hi = std::min(hi, extent + 1.0);
   if (!(lo <= hi)) return {0, -1};
@@ -112,45 +147,15 @@ std::pair<int, int> pixel_span(double lo, double hi, int extent) {
   return {first, last};
 }
 
-// The points within r of the segment a-b, in a frame where |b.u - a.u| >=
-// |b.v - a.v| (Point's x is u, its y is v). On the line u = c that set is one
-// interval: the band's part, whose points project inside the segment, joined
-// with the two end discs.
+// The pixels whose centres lie within r of the segment from-to, in a frame
+// where it runs at least as far along u as along v (Point's x is u, its y is v).
 template <bool Swapped>
-void cover_segment(const Frame<Swapped>& f, Point a, Point b, double r) {
-  if (a.x > b.x) std::swap(a, b);
-  const double du = b.x - a.x, dv = b.y - a.y;
-  const double length2 = du * du + dv * dv;
-  const bool band = length2 > 0.0;  // then du > 0
-  const double slope = band ? dv / du : 0.0;
-  const double half = band ? r * std::sqrt(length2) / du : r;  // the band's half-height on a line u = c
-  const double r2 = r * r;
+void cover_segment(const Frame<Swapped>& f, Point from, Point to, double r) {
+  const SegmentBand s(from, to, r);
+  const Point a = s.a, b = s.b;
+  const double slope = s.slope, half = s.half;
   const double v_lo = std::min(a.y, b.y) - r, v_hi = std::max(a.y, b.y) + r;
   const auto [first, last] = pixel_span(a.x - r, b.x + r, f.extent_u());
-  const auto interval = [&](double c) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    if (band) {
-      const double centre = a.y + (c - a.x) * slope;
-      double blo = centre - half, bhi = centre + half;
-      if (dv != 0.0) {
-        // Where the projection onto the segment reaches its start and its end.
-        const double at_start = a.y - (c - a.x) * du / dv, at_end = at_start + length2 / dv;
-        blo = std::max(blo, std::min(at_start, at_end));
-        bhi = std::min(bhi, std::max(at_start, at_end));
-      } else if ((c - a.x) * du < 0.0 || (c - a.x) * du > length2) {
-        blo = 1.0, bhi = 0.0;
-      }
-      if (blo <= bhi) lo = blo, hi = bhi;
-    }
-    for (const Point& e : {a, b}) {
-      const double d = c - e.x;
-      if (d * d > r2) continue;
-      const double s = std::sqrt(r2 - d * d);
-      lo = std::min(lo, e.y - s);
-      hi = std::max(hi, e.y + s);
-    }
-    return std::pair{lo, hi};
-  };
   // The rows the band covers over columns g0 to g1 (it holds the whole
   // stroke, so they bound every interval there), and whether the cells of
   // 2^shift pixels a side under them are all covered.
@@ -162,28 +167,50 @@ void cover_segment(const Frame<Swapped>& f, Point a, Point b, double r) {
       if (!full(g0 >> shift, c)) return false;
     return true;  // also when no row is in the layer
   };
+  const auto group_full = [&f](int gu, int gv) { return f.group_full(gu, gv); };
   const auto block_full = [&f](int bu, int bv) { return f.block_full(bu, bv); };
   const auto tile_full = [&f](int tu, int tv) { return f.tile_full(tu, tv); };
-  for (int b0 = first; b0 <= last;) {
-    const int b1 = std::min(last, b0 | block_mask);
-    if (!covered(b0, b1, block_shift, block_full)) {
-      for (int g0 = b0; g0 <= b1;) {
-        const int g1 = std::min(b1, g0 | tile_mask);
-        if (!covered(g0, g1, tile_shift, tile_full)) {
-          for (int i = g0; i <= g1; ++i) {
-            const double c = i + 0.5;
-            // At least r from both ends, the band alone holds the stroke.
-            const bool inside = c >= a.x + r && c <= b.x - r;
-            const double centre = a.y + (c - a.x) * slope;
-            const auto [lo, hi] = inside ? std::pair{centre - half, centre + half} : interval(c);
-            const auto [k0, k1] = pixel_span(lo, hi, f.extent_v());
-            for (int k = k0; k <= k1; ++k) f.cover(i, k);
+  // Lines u = g0 .. g1 of one tile column: each line's pixels, then per tile
+  // the bits of those not yet covered.
+  const auto cover_tiles = [&](int g0, int g1) {
+    int k0s[1 << tile_shift], k1s[1 << tile_shift];
+    int lowest = std::numeric_limits<int>::max(), highest = -1;
+    for (int i = g0; i <= g1; ++i) {
+      const double c = i + 0.5;
+      // At least r from both ends, the band alone holds the stroke.
+      const bool inside = c >= a.x + r && c <= b.x - r;
+      const double centre = a.y + (c - a.x) * slope;
+      const auto [lo, hi] = inside ? std::pair{centre - half, centre + half} : s.at(c);
+      const auto [k0, k1] = pixel_span(lo, hi, f.extent_v());
+      k0s[i - g0] = k0, k1s[i - g0] = k1;
+      if (k0 <= k1) lowest = std::min(lowest, k0), highest = std::max(highest, k1);
+    }
+    for (int tv = lowest >> tile_shift; tv <= highest >> tile_shift && lowest <= highest; ++tv) {
+      const int top = tv << tile_shift, bottom = top + tile_mask;
+      std::uint16_t m = 0;
+      for (int i = g0; i <= g1; ++i) {
+        const int k0 = std::max(k0s[i - g0], top), k1 = std::min(k1s[i - g0], bottom);
+        if (k0 <= k1) m = static_cast<std::uint16_t>(m | Frame<Swapped>::bits(i, k0, k1));
+      }
+      if (m != 0) f.cover(g0 >> tile_shift, tv, m);
+    }
+  };
+  for (int q0 = first; q0 <= last;) {
+    const int q1 = std::min(last, q0 | group_mask);
+    if (!covered(q0, q1, group_shift, group_full)) {
+      for (int b0 = q0; b0 <= q1;) {
+        const int b1 = std::min(q1, b0 | block_mask);
+        if (!covered(b0, b1, block_shift, block_full)) {
+          for (int g0 = b0; g0 <= b1;) {
+            const int g1 = std::min(b1, g0 | tile_mask);
+            if (!covered(g0, g1, tile_shift, tile_full)) cover_tiles(g0, g1);
+            g0 = g1 + 1;
           }
         }
-        g0 = g1 + 1;
+        b0 = b1 + 1;
       }
     }
-    b0 = b1 + 1;
+    q0 = q1 + 1;
   }
 }
 
@@ -201,8 +228,9 @@ CoverageLayer empty_layer(int x0, int y0, int width, int height) {
 // Covers the segments that end at points [from, to) of all runs counted
 // together (a run's first point stands for itself), adding to `done` as it goes.
 void cover_points(const std::vector<std::vector<Point>>& runs, std::size_t from, std::size_t to, double radius,
-                  CoverageLayer& layer, std::atomic<std::int64_t>& done, const std::function<void()>& report) {
-  Tiles tiles(layer);
+                  const ColumnReach& reach, CoverageLayer& layer, std::atomic<std::int64_t>& done,
+                  const std::function<void()>& report) {
+  Tiles tiles(layer, reach);
   const Frame<false> across{tiles};
   const Frame<true> down{tiles};
   const double x0 = layer.x0, y0 = layer.y0;
@@ -244,6 +272,7 @@ CoverageLayer line_coverage(const std::vector<std::vector<Point>>& runs, double 
   if (layer.width == 0 || layer.height == 0 || !(radius > 0.0)) return layer;
   std::size_t points = 0;
   for (const std::vector<Point>& run : runs) points += run.size();
+  const ColumnReach reach = line_reach(runs, radius, x0, y0, layer.width, layer.height);
   std::atomic<std::int64_t> finished{0};
   std::int64_t reported = 0;
   const auto report = [&] {
@@ -259,14 +288,14 @@ CoverageLayer line_coverage(const std::vector<std::vector<Point>>& runs, double 
   if (points >= shared_points) {
     second = empty_layer(x0, y0, width, height);
     try {
-      helper = std::thread([&] { cover_points(runs, points / 2, points, radius, *second, finished, {}); });
+      helper = std::thread([&] { cover_points(runs, points / 2, points, radius, reach, *second, finished, {}); });
       half = points / 2;
     } catch (const std::system_error&) {
       second.reset();
     }
   }
   try {
-    cover_points(runs, 0, half, radius, layer, finished, report);
+    cover_points(runs, 0, half, radius, reach, layer, finished, report);
   } catch (...) {
     if (helper.joinable()) helper.join();
     throw;

@@ -3,11 +3,11 @@
 // Used by the cairo renderer for lines too dense to stroke in good time.
 // Guarantees: a pixel is covered exactly when its centre lies within `radius`
 // of some segment (up to rounding at the band's edge), whatever the order or
-// repetition of the segments; each pixel is written at most once, and a
-// segment's stretch over tiles already covered whole is skipped, so a line
-// that covers the same ground many times costs about what it covers; a line
-// of more than 2^18 points shares the work with one helper thread, ended
-// before the layer is returned.
+// repetition of the segments; a segment's stretch over ground already
+// covered whole, or out of the line's reach (line_reach.h), is skipped a
+// group, block or tile at a time, so a line that covers the same ground many
+// times costs about what it covers; a line of more than 2^18 points shares
+// the work with one helper thread, ended before the layer is returned.
 #pragma once
 
 #include <cstdint>

@@ -114,6 +114,23 @@ void Renderer::square_field(const FieldGeometry& field) { embed_square_field(*th
 
 void Renderer::markers(const MarkerSet& markers) { fill_markers(*this, markers); }
 
+void Renderer::polyline(const std::vector<std::vector<Point>>& runs, const Pen& pen) {
+  stroke(polyline_path(runs), pen);
+}
+
+Path polyline_path(const std::vector<std::vector<Point>>& runs) {
+  std::size_t points = 0;
+  for (const std::vector<Point>& run : runs) points += run.size();
+  Path path;
+  path.reserve(points);
+  for (const std::vector<Point>& run : runs) {
+    if (run.empty()) continue;
+    path.move_to(run.front());
+    for (std::size_t k = 1; k < run.size(); ++k) path.line_to(run[k]);
+  }
+  return path;
+}
+
 void fill_markers(Renderer& r, const MarkerSet& m) {
   if (!(m.radius > 0.0)) return;
   const Rect& c = m.clip;

@@ -65,6 +65,8 @@ class Renderer {
 
   virtual void square_field(const FieldGeometry& field);
   virtual void markers(const MarkerSet& markers);
+  // A line as runs of device points, each run a polyline of its own.
+  virtual void polyline(const std::vector<std::vector<Point>>& runs, const Pen& pen);
 };
 
 // The default square_field: the field as images and clip paths through the
@@ -72,6 +74,9 @@ class Renderer {
 // cell (plus thin strips for the last column and row); any other lattice is
 // rasterised at four times the device resolution.
 void embed_square_field(Renderer& renderer, const FieldGeometry& field);
+
+// The runs as one path: a move to each run's first point, a line to each next.
+Path polyline_path(const std::vector<std::vector<Point>>& runs);
 
 // The default markers: each distinct centre on the marker grid once, as one
 // filled path of circles; those that cannot reach the clip are left out.

@@ -7,36 +7,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <set>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "line_cases.h"
+
 namespace tarvek::figure {
 namespace {
 
-double distance_to_segment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+using test_lines::distance_to_segment;
+using test_lines::random_run;
+using test_lines::shuffled_curve;
 
 struct CoverageCase {
   std::string name;
   std::vector<std::vector<Point>> runs;
   double radius;
 };
-
-std::vector<Point> random_run(unsigned seed, int points, double lo, double hi) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(lo, hi);
-  std::vector<Point> run;
-  for (int k = 0; k < points; ++k) run.push_back({u(rng), u(rng)});
-  return run;
-}
 
 // `points` points going round and round the run's points.
 std::vector<Point> repeated(const std::vector<Point>& run, std::size_t points) {
@@ -56,6 +45,7 @@ TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
         {{50, 50}, {50, 50}, {50, 50}}},
        1.5},
       {"several runs, some in no pixel", {random_run(5, 20, 0.0, 80.0), random_run(6, 20, 100.0, 200.0)}, 0.9},
+      {"the chords of a curve, its points in no order", {shuffled_curve(10, 3000, 6.0, 5.0, 62.0, 58.0)}, 0.67},
       {"a line long enough to share the work between threads", {repeated(random_run(9, 25, 0.0, 80.0), 300'000)},
        1.2},
   };
