@@ -154,15 +154,29 @@ void cover_segment(const Frame<Swapped>& f, Point from, Point to, double r) {
   const SegmentBand s(from, to, r);
   const Point a = s.a, b = s.b;
   const double slope = s.slope, half = s.half;
-  const double v_lo = std::min(a.y, b.y) - r, v_hi = std::max(a.y, b.y) + r;
   const auto [first, last] = pixel_span(a.x - r, b.x + r, f.extent_u());
+  if (first > last) return;
+  // The checks below step the band's middle along u in fixed point, 2^-32
+  // pixel: the steps' rounding stays below 2^-18 pixel over any layer, and
+  // the margin of 2^-16 pixel makes the rows they find hold every row the
+  // exact band covers. With |slope| <= 1, a middle this far out on the first
+  // column is far from the layer on every column.
+  constexpr double fix = 0x1p32;
+  constexpr double margin = 0x1p-16;
+  const double middle = a.y + (first + 0.5 - a.x) * slope - 0.5;  // row k's centre is k + 0.5
+  if (!(std::abs(middle) < 0x1p26)) return;
+  const auto start = static_cast<std::int64_t>(std::floor(middle * fix));
+  const auto step = static_cast<std::int64_t>(std::llround(slope * fix));
+  const auto reach = static_cast<std::int64_t>(std::ceil((half + margin) * fix));
+  const auto [row_lo, row_hi] =
+      pixel_span(std::min(a.y, b.y) - r - margin, std::max(a.y, b.y) + r + margin, f.extent_v());
   // The rows the band covers over columns g0 to g1 (it holds the whole
   // stroke, so they bound every interval there), and whether the cells of
   // 2^shift pixels a side under them are all covered.
   const auto covered = [&](int g0, int g1, int shift, auto full) {
-    const double e0 = a.y + (g0 + 0.5 - a.x) * slope, e1 = a.y + (g1 + 0.5 - a.x) * slope;
-    const auto [j0, j1] = pixel_span(std::max(v_lo, std::min(e0, e1) - half),
-                                     std::min(v_hi, std::max(e0, e1) + half), f.extent_v());
+    const std::int64_t e0 = start + (g0 - first) * step, e1 = start + (g1 - first) * step;
+    const int j0 = std::max(row_lo, static_cast<int>(-((reach - std::min(e0, e1)) >> 32)));  // ceil
+    const int j1 = std::min(row_hi, static_cast<int>((std::max(e0, e1) + reach) >> 32));    // floor
     for (int c = j0 >> shift; c <= (j1 >> shift) && j0 <= j1; ++c)
       if (!full(g0 >> shift, c)) return false;
     return true;  // also when no row is in the layer

@@ -67,25 +67,30 @@ class StampCache {
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Positions stamped lately, so a dense curve stamps each position about
-// once; a position stamped twice only costs time, never pixels.
+// once; a position stamped twice only costs time, never pixels. Room for a
+// few times as many positions as markers, up to 2^18: points in no order
+// come back to a position long after they left it.
 class RecentPositions {
  public:
+  explicit RecentPositions(std::size_t markers) {
+    while (bits_ < 18 && (std::size_t{1} << bits_) < 4 * markers) ++bits_;
+    slots_.assign(std::size_t{1} << bits_, 0);
+  }
+  // Grid positions of markers near the layer fit 32 bits each.
   bool seen_or_add(std::int64_t gx, std::int64_t gy) {
-    const std::uint64_t h = static_cast<std::uint64_t>(gx) * 0x9E3779B97F4A7C15ull ^
-                            static_cast<std::uint64_t>(gy) * 0xBF58476D1CE4E5B9ull;
-    Slot& slot = slots_[h >> (64 - bits)];
-    if (slot.used && slot.gx == gx && slot.gy == gy) return true;
-    slot = {gx, gy, true};
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(gx)) << 32 |
+                               static_cast<std::uint32_t>(gy)) + 1;  // 0 marks an empty slot
+    if (key == 0) return false;  // the one position (-1, -1) then goes uncached
+    const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    std::uint64_t& slot = slots_[h >> (64 - bits_)];
+    if (slot == key) return true;
+    slot = key;
     return false;
   }
 
  private:
-  struct Slot {
-    std::int64_t gx = 0, gy = 0;
-    bool used = false;
-  };
-  static constexpr int bits = 12;
-  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << bits);
+  int bits_ = 10;
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace
@@ -110,7 +115,7 @@ CoverageLayer marker_coverage(const std::vector<Point>& centres, double radius, 
 
   StampCache stamps(radius);
   const int margin = stamps.margin(), side = stamps.side();
-  RecentPositions recent;
+  RecentPositions recent(centres.size());
   for (const Point& c : centres) {
     // Far outside the layer (or not finite): nothing to stamp.
     if (!(c.x > x0 - margin - 1.0 && c.x < x0 + width + margin + 1.0 && c.y > y0 - margin - 1.0 &&

@@ -66,7 +66,8 @@ std::vector<std::uint8_t> each_marker_alone(const std::vector<Point>& centres, d
 TEST(MarkerStamps, EqualEachMarkerDrawnAloneAndCombined) {
   std::mt19937_64 bits(3);
   std::uniform_real_distribution<double> along(-8.0, 130.0);
-  std::vector<Point> centres;
+  // First, the one grid position whose key is the same bits as an empty slot of the recent positions.
+  std::vector<Point> centres = {{-1.0 / marker_grid, -1.0 / marker_grid}};
   for (int k = 0; k < 400; ++k) centres.push_back({along(bits), along(bits) * 0.8});
   // Repeats, neighbours on one grid position, and marks far off the layer.
   for (int k = 0; k < 50; ++k) centres.push_back(centres[static_cast<std::size_t>(k)]);
