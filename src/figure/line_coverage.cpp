@@ -20,14 +20,13 @@ namespace tarvek::figure {
 namespace {
 
 // Pixels in tiles of 4 x 4, each tile's covered pixels one 16-bit mask;
-// tiles in blocks of 4 x 4 (16 x 16 pixels), blocks in groups of 4 x 4
-// (64 x 64 pixels). A segment steps over a group or block covered whole at
-// once, and over a tile when the pixels it would cover there are covered:
-// where covered ground meets ground no segment reaches (beside a curve's
-// chords) the tiles never fill, and that test is what keeps them cheap.
+// tiles in blocks of 4 x 4 (16 x 16 pixels), blocks in groups of 2 x 2
+// (32 x 32 pixels), the sizes that cost a million chords of a curve the
+// fewest steps. A segment steps over a group, block or tile covered whole at
+// once; the tiles' masks make covering a part of a tile one operation.
 constexpr int tile_shift = 2;
 constexpr int block_shift = 4;
-constexpr int group_shift = 6;
+constexpr int group_shift = 5;
 constexpr int tile_mask = (1 << tile_shift) - 1;
 constexpr int block_mask = (1 << block_shift) - 1;
 constexpr int group_mask = (1 << group_shift) - 1;
@@ -75,8 +74,8 @@ class Tiles {
   // Covers the pixels of `bits` in tile (tx, ty) that are not yet covered.
   void cover(int tx, int ty, std::uint16_t bits) { add(tx, ty, bits, true); }
   bool tile_full(int tx, int ty) const { return tiles_[index(tx, ty, tiles_across_)] == whole_tile; }
-  bool block_full(int bx, int by) const { return blocks_[index(bx, by, blocks_across_)] == 16; }
-  bool group_full(int gx, int gy) const { return groups_[index(gx, gy, groups_across_)] == 16; }
+  bool block_full(int bx, int by) const { return blocks_[index(bx, by, blocks_across_)] == tiles_per_block; }
+  bool group_full(int gx, int gy) const { return groups_[index(gx, gy, groups_across_)] == blocks_per_group; }
   int width() const { return layer_.width; }
   int height() const { return layer_.height; }
 
@@ -99,15 +98,17 @@ class Tiles {
     }
     if (t != whole_tile) return;
     constexpr int down = block_shift - tile_shift, up = group_shift - block_shift;
-    if (++blocks_[index(tx >> down, ty >> down, blocks_across_)] == 16)
+    if (++blocks_[index(tx >> down, ty >> down, blocks_across_)] == tiles_per_block)
       ++groups_[index(tx >> (down + up), ty >> (down + up), groups_across_)];
   }
 
   CoverageLayer& layer_;
   int groups_across_, groups_down_, tiles_across_, blocks_across_;
   std::vector<std::uint16_t> tiles_;  // covered pixels of each tile
-  std::vector<std::uint8_t> blocks_;  // tiles covered whole in each block
-  std::vector<std::uint8_t> groups_;  // blocks covered whole in each group
+  static constexpr int tiles_per_block = 1 << (2 * (block_shift - tile_shift));
+  static constexpr int blocks_per_group = 1 << (2 * (group_shift - block_shift));
+  std::vector<std::uint16_t> blocks_;  // tiles covered whole in each block
+  std::vector<std::uint16_t> groups_;  // blocks covered whole in each group
 };
 
 // The tiles seen along a segment's major axis u and minor axis v: x and y

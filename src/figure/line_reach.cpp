@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <optional>
 
 #include "figure/segment_band.h"
 
@@ -32,42 +31,36 @@ struct Box {
 
 double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-// The convex hull of the points, in (u, v) = (x, y) or (y, x): each point
-// goes into a slice of u, and the hull of the slices' bounding boxes holds
-// the points' hull. Slices follow u in order, so no sort is needed. None
-// when some point lies too far out.
-std::optional<std::vector<Point>> hull_of_slices(const std::vector<std::vector<Point>>& runs, bool swapped, Point origin) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  const auto uv = [&](Point p) {
-    const Point q{p.x - origin.x, p.y - origin.y};
-    return swapped ? Point{q.y, q.x} : q;
-  };
-  for (const std::vector<Point>& run : runs)
-    for (const Point& p : run)
-      if (std::isfinite(p.x) && std::isfinite(p.y)) {
-        const Point q = uv(p);
-        if (std::abs(q.x) > far_px || std::abs(q.y) > far_px) return std::nullopt;
-        lo = std::min(lo, q.x);
-        hi = std::max(hi, q.x);
-      }
-  if (!(lo <= hi)) return std::vector<Point>{};
-  const double span = hi - lo;
-  const std::size_t slices =
-      span > 0.0 ? static_cast<std::size_t>(std::clamp(std::ceil(span * slices_per_px), 1.0,
-                                                       static_cast<double>(most_slices)))
-                 : 1;
-  const double scale = span > 0.0 ? static_cast<double>(slices) / span : 0.0;
-  std::vector<Box> boxes(slices);
-  for (const std::vector<Point>& run : runs)
-    for (const Point& p : run) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-      const Point q = uv(p);
-      // (u - lo) * scale never falls as u grows: the slices keep u's order.
-      const std::size_t k = std::min(slices - 1, static_cast<std::size_t>((q.x - lo) * scale));
-      Box& b = boxes[k];
-      b.u0 = std::min(b.u0, q.x), b.u1 = std::max(b.u1, q.x);
-      b.v0 = std::min(b.v0, q.y), b.v1 = std::max(b.v1, q.y);
-    }
+// Points spread over slices of u, each slice the bounding box of its points
+// in (u, v): the hull of the boxes holds the points' hull. The slices follow
+// u in order, so the hull needs no sort.
+class Slices {
+ public:
+  Slices(double lo, double hi) : lo_(lo) {
+    const double span = hi - lo;
+    const double count = span > 0.0 ? std::clamp(std::ceil(span * slices_per_px), 1.0,
+                                                 static_cast<double>(most_slices))
+                                    : 1.0;
+    scale_ = span > 0.0 ? count / span : 0.0;
+    boxes_.resize(static_cast<std::size_t>(count));
+  }
+  void add(double u, double v) {
+    // (u - lo) * scale never falls as u grows: the slices keep u's order.
+    const std::size_t k = std::min(boxes_.size() - 1, static_cast<std::size_t>((u - lo_) * scale_));
+    Box& b = boxes_[k];
+    b.u0 = std::min(b.u0, u), b.u1 = std::max(b.u1, u);
+    b.v0 = std::min(b.v0, v), b.v1 = std::max(b.v1, v);
+  }
+  // The convex hull of the boxes, in (u, v).
+  std::vector<Point> hull() const;
+
+ private:
+  double lo_, scale_;
+  std::vector<Box> boxes_;
+};
+
+std::vector<Point> Slices::hull() const {
+  const std::vector<Box>& boxes = boxes_;
   // The boxes' corners, one lowest and one highest per distinct u, in order.
   std::vector<Point> corners;
   const auto put = [&](double u, double v0, double v1) {
@@ -98,8 +91,6 @@ std::optional<std::vector<Point>> hull_of_slices(const std::vector<std::vector<P
     hull.pop_back();  // each chain's last point starts the other
   }
   if (hull.empty() && !corners.empty()) hull.push_back(corners.front());
-  if (swapped)
-    for (Point& p : hull) std::swap(p.x, p.y);
   return hull;
 }
 
@@ -139,13 +130,35 @@ ColumnReach line_reach(const std::vector<std::vector<Point>>& runs, double radiu
   ColumnReach reach;
   reach.first.assign(static_cast<std::size_t>(std::max(width, 0)), 0);
   reach.last.assign(static_cast<std::size_t>(std::max(width, 0)), height - 1);
-  const Point origin{static_cast<double>(x0), static_cast<double>(y0)};
+  const double inf = std::numeric_limits<double>::infinity();
+  double x_lo = inf, x_hi = -inf, y_lo = inf, y_hi = -inf;
+  for (const std::vector<Point>& run : runs)
+    for (const Point& p : run) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      const double x = p.x - x0, y = p.y - y0;
+      if (std::abs(x) > far_px || std::abs(y) > far_px) return reach;
+      x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);
+      y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
+    }
   const double r = radius + slack_px;
+  if (!(x_lo <= x_hi)) {
+    narrow_to({}, r, width, height, reach);  // no point: nothing in reach
+    return reach;
+  }
   // Slices across x are tight where the hull is flat, slices across y where
   // it is steep; the segments lie in both hulls.
-  for (bool swapped : {false, true})
-    if (const std::optional<std::vector<Point>> hull = hull_of_slices(runs, swapped, origin))
-      narrow_to(*hull, r, width, height, reach);
+  Slices across(x_lo, x_hi), down(y_lo, y_hi);
+  for (const std::vector<Point>& run : runs)
+    for (const Point& p : run) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      const double x = p.x - x0, y = p.y - y0;
+      across.add(x, y);
+      down.add(y, x);
+    }
+  narrow_to(across.hull(), r, width, height, reach);
+  std::vector<Point> turned = down.hull();
+  for (Point& p : turned) std::swap(p.x, p.y);
+  narrow_to(turned, r, width, height, reach);
   return reach;
 }
 
