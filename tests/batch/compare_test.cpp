@@ -17,6 +17,7 @@
 #include "batch/comparison_text.h"
 #include "batch/manifest.h"
 #include "batch_in_process.h"
+#include "support/delong_definition.h"
 #include "support/temp_folder.h"
 
 namespace tarvek::batch {
@@ -44,41 +45,23 @@ struct Cases {
   std::vector<std::vector<double>> score;  // [column][case]
 };
 
-// DeLong's covariance by its definition: ψ for every pair, the components as
-// means of ψ, S10/m + S01/n with divisors m − 1 and n − 1.
-struct Definition {
-  std::vector<LD> auc;
-  std::vector<std::vector<LD>> s;
-};
+// DeLong's AUCs and covariance by their definition, the cases split by outcome.
+using Definition = testing::DelongDefinition;
+
+// Three curves' chi-square from their two successive differences, the 2 × 2
+// system written out.
+LD chi2_of_three(const Definition& d) {
+  const LD a = d.s[0][0] - 2 * d.s[0][1] + d.s[1][1], c = d.s[1][1] - 2 * d.s[1][2] + d.s[2][2];
+  const LD b = d.s[0][1] - d.s[0][2] - d.s[1][1] + d.s[1][2];
+  const LD d1 = d.auc[0] - d.auc[1], d2 = d.auc[1] - d.auc[2];
+  return (c * d1 * d1 - 2 * b * d1 * d2 + a * d2 * d2) / (a * c - b * b);
+}
 
 Definition definition(const Cases& c) {
-  const std::size_t k = c.score.size();
-  std::vector<std::size_t> ev, no;
-  for (std::size_t i = 0; i < c.outcome.size(); ++i) (c.outcome[i] ? ev : no).push_back(i);
-  const std::size_t m = ev.size(), n = no.size();
-  std::vector<std::vector<LD>> v10(k, std::vector<LD>(m)), v01(k, std::vector<LD>(n));
-  Definition d;
-  for (std::size_t r = 0; r < k; ++r) {
-    LD total = 0;
-    for (std::size_t i = 0; i < m; ++i)
-      for (std::size_t j = 0; j < n; ++j) {
-        const double x = c.score[r][ev[i]], y = c.score[r][no[j]];
-        const LD psi = x > y ? 1 : x == y ? 0.5L : 0;
-        v10[r][i] += psi / n;
-        v01[r][j] += psi / m;
-        total += psi;
-      }
-    d.auc.push_back(total / (LD(m) * n));
-  }
-  d.s.assign(k, std::vector<LD>(k));
-  for (std::size_t r = 0; r < k; ++r)
-    for (std::size_t t = 0; t < k; ++t) {
-      LD s10 = 0, s01 = 0;
-      for (std::size_t i = 0; i < m; ++i) s10 += (v10[r][i] - d.auc[r]) * (v10[t][i] - d.auc[t]);
-      for (std::size_t j = 0; j < n; ++j) s01 += (v01[r][j] - d.auc[r]) * (v01[t][j] - d.auc[t]);
-      d.s[r][t] = s10 / (m - 1) / m + s01 / (n - 1) / n;
-    }
-  return d;
+  std::vector<std::vector<double>> events(c.score.size()), non_events(c.score.size());
+  for (std::size_t r = 0; r < c.score.size(); ++r)
+    for (std::size_t i = 0; i < c.outcome.size(); ++i) (c.outcome[i] ? events : non_events)[r].push_back(c.score[r][i]);
+  return testing::delong_definition(events, non_events);
 }
 
 // Three correlated scores; the second has two decimals (ties), the third
@@ -150,10 +133,7 @@ TEST_F(Compare, ScoresOfTheSameCasesAgainstTheDefinition) {
   // Three curves: the chi-square of their two successive differences.
   const std::size_t at = object_at(r.out, "\"equal_auc_test\": {");
   EXPECT_EQ(member(r.out, "df", at), 2);
-  const LD a = d.s[0][0] - 2 * d.s[0][1] + d.s[1][1], c = d.s[1][1] - 2 * d.s[1][2] + d.s[2][2];
-  const LD b = d.s[0][1] - d.s[0][2] - d.s[1][1] + d.s[1][2];
-  const LD d1 = d.auc[0] - d.auc[1], d2 = d.auc[1] - d.auc[2];
-  const LD chi2 = (c * d1 * d1 - 2 * b * d1 * d2 + a * d2 * d2) / (a * c - b * b);
+  const LD chi2 = chi2_of_three(d);
   expect_close(member(r.out, "chi2", at), chi2, "chi2");
   EXPECT_EQ(r.out.find("unpaired_test"), std::string::npos);
 
@@ -355,10 +335,7 @@ TEST_F(Compare, ManifestRowsNameSeveralScores) {
     ++i;
   }
   // Full digits; two degrees of freedom: the chi-square's upper tail is exp(−x/2).
-  const LD a = d.s[0][0] - 2 * d.s[0][1] + d.s[1][1], c = d.s[1][1] - 2 * d.s[1][2] + d.s[2][2];
-  const LD b = d.s[0][1] - d.s[0][2] - d.s[1][1] + d.s[1][2];
-  const LD d1 = d.auc[0] - d.auc[1], d2 = d.auc[1] - d.auc[2];
-  const LD chi2 = (c * d1 * d1 - 2 * b * d1 * d2 + a * d2 * d2) / (a * c - b * b);
+  const LD chi2 = chi2_of_three(d);
   expect_close(std::strtod(cell(1, "equal_auc_chi2").c_str(), nullptr), chi2, "chi2");
   EXPECT_LE(std::fabs(std::strtod(cell(1, "equal_auc_p_value").c_str(), nullptr) / std::exp(-chi2 / 2) - 1), 1e-12);
 

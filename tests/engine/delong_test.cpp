@@ -12,6 +12,7 @@
 
 #include "engine/auc_tests.h"
 #include "engine/delong.h"
+#include "support/delong_definition.h"
 
 namespace tarvek::engine {
 namespace {
@@ -22,39 +23,16 @@ struct Curve {
   std::vector<double> x, y;  // events, non-events
 };
 
-// The definition: ψ per pair, components as means of ψ, covariance
-// S10/m + S01/n with divisors m − 1 and n − 1.
-struct Definition {
-  std::vector<LD> auc;
-  std::vector<std::vector<LD>> s;  // k × k
-};
-
-LD psi(double x, double y) { return x > y ? 1.0L : x == y ? 0.5L : 0.0L; }
+// The definition written out (tests/support/delong_definition.h).
+using Definition = testing::DelongDefinition;
 
 Definition definition(const std::vector<Curve>& curves) {
-  const std::size_t k = curves.size(), m = curves[0].x.size(), n = curves[0].y.size();
-  std::vector<std::vector<LD>> v10(k, std::vector<LD>(m)), v01(k, std::vector<LD>(n));
-  Definition d;
-  for (std::size_t r = 0; r < k; ++r) {
-    LD total = 0;
-    for (std::size_t i = 0; i < m; ++i)
-      for (std::size_t j = 0; j < n; ++j) {
-        const LD p = psi(curves[r].x[i], curves[r].y[j]);
-        v10[r][i] += p / n;
-        v01[r][j] += p / m;
-        total += p;
-      }
-    d.auc.push_back(total / (LD(m) * n));
+  std::vector<std::vector<double>> events, non_events;
+  for (const Curve& c : curves) {
+    events.push_back(c.x);
+    non_events.push_back(c.y);
   }
-  d.s.assign(k, std::vector<LD>(k));
-  for (std::size_t r = 0; r < k; ++r)
-    for (std::size_t t = 0; t < k; ++t) {
-      LD s10 = 0, s01 = 0;
-      for (std::size_t i = 0; i < m; ++i) s10 += (v10[r][i] - d.auc[r]) * (v10[t][i] - d.auc[t]);
-      for (std::size_t j = 0; j < n; ++j) s01 += (v01[r][j] - d.auc[r]) * (v01[t][j] - d.auc[t]);
-      d.s[r][t] = s10 / (m - 1) / m + s01 / (n - 1) / n;
-    }
-  return d;
+  return testing::delong_definition(events, non_events);
 }
 
 // The chi-square with the contrasts AUC_1 − AUC_r (r = 2 ... k), solved by
