@@ -20,17 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text of a JSON member's value on its line: "0.5" for "  \"AUC\": 0.5,".
-std::string json_value(const std::string& json, const std::string& key) {
-  const std::string tag = "\"" + key + "\": ";
-  const auto at = json.find(tag);
-  if (at == std::string::npos) return "<missing>";
-  const auto begin = at + tag.size();
-  auto end = json.find('\n', begin);
-  if (json[end - 1] == ',') --end;
-  return json.substr(begin, end - begin);
-}
-
 class BatchData : public testing::TempFolder {
  protected:
   // Scores with one decimal (ties) of 40 events and 70 non-events.

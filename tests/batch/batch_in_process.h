@@ -1,5 +1,6 @@
 // Batch in process: runs tarvek-batch's main with the given words and
-// standard input, and keeps its exit status and what it printed.
+// standard input, and keeps its exit status and what it printed; and reads
+// a member of the JSON it printed.
 // Used by the batch tests that need no real process.
 #pragma once
 
@@ -27,6 +28,17 @@ inline BatchRun run_batch(std::vector<std::string> args, const std::string& inpu
   r.out = out.str();
   r.err = err.str();
   return r;
+}
+
+// The text of a JSON member's value on its line: "0.5" for "  \"AUC\": 0.5,".
+inline std::string json_value(const std::string& json, const std::string& key) {
+  const std::string tag = "\"" + key + "\": ";
+  const auto at = json.find(tag);
+  if (at == std::string::npos) return "<missing>";
+  const auto begin = at + tag.size();
+  auto end = json.find('\n', begin);
+  if (json[end - 1] == ',') --end;
+  return json.substr(begin, end - begin);
 }
 
 }  // namespace tarvek::batch

@@ -18,16 +18,6 @@
 namespace tarvek::batch {
 namespace {
 
-std::string json_value(const std::string& json, const std::string& key) {
-  const std::string tag = "\"" + key + "\": ";
-  const auto at = json.find(tag);
-  if (at == std::string::npos) return "<missing>";
-  const auto begin = at + tag.size();
-  auto end = json.find('\n', begin);
-  if (json[end - 1] == ',') --end;
-  return json.substr(begin, end - begin);
-}
-
 // P(U' > u) for p events and q non-events without ties: orderings by U from
 // the highest case down, N(p, q, u) = N(p - 1, q, u - q) + N(p, q - 1, u).
 double untied_tail(int p, int q, int u) {
