@@ -45,6 +45,9 @@ struct App {
   std::array<FigurePage, 2> figure_pages;
   // Draws figure 2 while the GUI thread draws figure 1; made at the first run.
   std::unique_ptr<figure::RenderWorker> render_worker;
+  // The figures go to the screen as cairo drew them where its visual takes
+  // them so; tests turn it off to see the photo images other screens get.
+  bool figure_pixels_direct = true;
 
   // Window-level state.
   std::optional<std::string> copied;  // the context menu's paste text

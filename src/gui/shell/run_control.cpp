@@ -92,7 +92,9 @@ void calc_n_plot(app::App& app) {
   app.results = std::move(run);
   show_figure(app, 0);
   add_progress(app, drawing_from + cells - app.progress_value);
-  show_progress(app);
+  // Figure 2's page is shown next: figure 1 is drawn on the screen only once
+  // its page comes back, unless the screen is due a refresh anyway.
+  refresh_when_due(app);
   app.tk.call({w::graph_screen, "select", "1"});
   show_figure(app, 1);
   add_progress(app, cells);  // figure 2, without a refresh
