@@ -276,55 +276,105 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
   return first.finish();
 }
 
-UserRocReading read_user_roc_data(const std::string& path, int helpers) {
-  const UserRocReading no_file{engine::UserRocData::failed(), roc_path_message};
-  if (path.find('\0') != std::string::npos) return no_file;
+namespace {
+
+// A regular file opened for reading; a large one already read whole.
+struct OpenedFile {
+  int fd = -1;  // open while a small file waits to be parsed
+  bool found = false;
+  bool large = false;
+  std::size_t size = 0;
+  std::string bytes;  // a large file's whole content
+};
+
+OpenedFile open_data_file(const std::string& path) {
+  OpenedFile f;
+  if (path.find('\0') != std::string::npos) return f;
   // Non-blocking open so that a named pipe without a writer cannot hang the press.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return no_file;
+  if (fd < 0) return f;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return no_file;
+    return f;
   }
-  if (static_cast<std::size_t>(info.st_size) >= UserRocParser::split_from_bytes) {
-    // Read whole into memory on huge pages (a page fault each 4 KiB costs
-    // more than parsing them), then parsed on two threads.
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
-    engine::detail::advise_large_block(bytes.data(), bytes.capacity(), true);
-    std::size_t filled = 0;
-    for (;;) {
-      if (filled == bytes.size()) bytes.resize(std::max(bytes.capacity(), bytes.size() + (1 << 18)));
-      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(fd);
-        return no_file;
-      }
-      if (n == 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    // Without a helper to spare, the halves are never split.
-    return UserRocParser::read_all(bytes, helpers > 0 ? UserRocParser::split_from_bytes : bytes.size() + 1);
+  f.size = static_cast<std::size_t>(info.st_size);
+  if (f.size < UserRocParser::split_from_bytes) {
+    f.fd = fd;
+    f.found = true;
+    return f;
   }
-  UserRocParser parser;
-  parser.expect_bytes(static_cast<std::size_t>(info.st_size));
-  std::vector<char> buffer(1 << 18);
+  // Read whole into memory on huge pages (a page fault each 4 KiB costs
+  // more than parsing them), to be parsed on two threads.
+  std::string& bytes = f.bytes;
+  bytes.reserve(f.size + 1);
+  engine::detail::advise_large_block(bytes.data(), bytes.capacity(), true);
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (filled == bytes.size()) bytes.resize(std::max(bytes.capacity(), bytes.size() + (1 << 18)));
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      return no_file;
+      bytes.clear();
+      return f;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  f.found = f.large = true;
+  return f;
+}
+
+UserRocReading parse_large(const std::string& bytes, int helpers) {
+  // Without a helper to spare, the halves are never split.
+  return UserRocParser::read_all(bytes, helpers > 0 ? UserRocParser::split_from_bytes : bytes.size() + 1);
+}
+
+// Parses a small file as it is read, and closes it.
+UserRocReading parse_small(OpenedFile& f) {
+  UserRocParser parser;
+  parser.expect_bytes(f.size);
+  std::vector<char> buffer(1 << 18);
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(f.fd);
+      return {engine::UserRocData::failed(), roc_path_message};
     }
     if (n == 0) break;
     parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
-  ::close(fd);
+  ::close(f.fd);
   return parser.finish();
+}
+
+}  // namespace
+
+UserRocReading read_user_roc_data(const std::string& path, int helpers) {
+  OpenedFile f = open_data_file(path);
+  if (!f.found) return {engine::UserRocData::failed(), roc_path_message};
+  return f.large ? parse_large(f.bytes, helpers) : parse_small(f);
+}
+
+SharedUserRocReading read_user_roc_data(const std::string& path, int helpers, UserRocFileMemo& memo) {
+  OpenedFile f = open_data_file(path);
+  if (!f.found) return {engine::share(engine::UserRocData::failed()), roc_path_message};
+  if (!f.large) {
+    UserRocReading reading = parse_small(f);
+    return {engine::share(std::move(reading.data)), std::move(reading.message)};
+  }
+  // The same bytes give the same reading: only they are compared, never the
+  // file's size or times, which an edit may leave as they were.
+  if (memo.data != nullptr && f.bytes == memo.bytes) return {memo.data, memo.message};
+  UserRocReading reading = parse_large(f.bytes, helpers);
+  memo.bytes = std::move(f.bytes);
+  memo.data = engine::share(std::move(reading.data));
+  memo.message = std::move(reading.message);
+  return {memo.data, memo.message};
 }
 
 UserRocReading read_user_roc_data(std::istream& in) {

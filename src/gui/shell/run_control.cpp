@@ -46,7 +46,8 @@ bool run_needed(const analysis::AnalysisState& s) {
   if (s.ifault == 2) return false;
   const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
                          same(s.uauc, s.uauc_old) && same(s.f1, s.f1_old) && same(s.h1, s.h1_old) &&
-                         same(s.ROCti, s.ROCti_old) && *s.raw_data == *s.raw_data_old &&
+                         same(s.ROCti, s.ROCti_old) &&
+                         (s.raw_data == s.raw_data_old || *s.raw_data == *s.raw_data_old) &&
                          s.view_style_old == s.act_view_style;  // a View choice no run could follow yet
   return !unchanged;
 }
