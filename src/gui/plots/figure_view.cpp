@@ -164,6 +164,12 @@ void put_image(app::App& app, const app::FigurePage& v, const std::string& name,
   }
 }
 
+// The spare image's pixels, an earlier figure's, as memory to draw the next
+// one into.
+figure::PixelBuffer spare_memory(app::App& app, const app::FigurePage& v) {
+  return v.direct_pixels ? tk::take_pixels(app.tk, v.spare_image) : figure::PixelBuffer{};
+}
+
 figure::Layout home_layout(app::App& app, int index, const figure::Figure& f) {
   const auto [w, h] = canvas_size(app, index);
   return figure::compute_layout(f, w, h, {f.plot.x.limits, f.plot.y.limits});
@@ -183,8 +189,10 @@ void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
   if (!app.render_worker || !app.render_worker->threaded())
     app.render_worker = std::make_unique<figure::RenderWorker>();
   const auto progress = std::make_shared<figure::DrawProgress>();
-  std::future<figure::RenderedFigure> first = app.render_worker->render(fig1, layout1, progress);
-  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2, progress);
+  std::future<figure::RenderedFigure> first =
+      app.render_worker->render(fig1, layout1, progress, spare_memory(app, v1));
+  std::future<figure::RenderedFigure> second =
+      app.render_worker->render(fig2, layout2, progress, spare_memory(app, v2));
   for (std::future<figure::RenderedFigure>* f : {&first, &second})
     while (f->wait_for(waiting_interval) != std::future_status::ready) waiting(progress->fraction());
   figure::RenderedFigure image1 = first.get();  // a drawing failure is thrown here
@@ -228,7 +236,7 @@ void render_view(app::App& app, int index) {
   v.rendering = false;
   v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
   if (v.direct_pixels || v.figure->background.a != 1.0) {
-    figure::RenderedFigure image = figure::render_figure(*v.figure, v.layout);
+    figure::RenderedFigure image = figure::render_figure(*v.figure, v.layout, spare_memory(app, v));
     put_image(app, v, v.image, *v.figure, image);
   } else {
     // Opaque into a photo image: cairo's own pixels go there as they are, without a copy.

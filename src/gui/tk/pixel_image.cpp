@@ -122,6 +122,17 @@ void put_pixels(Interp& interp, const std::string& name, std::vector<std::uint32
   Tk_ImageChanged(m->handle, 0, 0, width, height, width, height);
 }
 
+std::vector<std::uint32_t> take_pixels(Interp& interp, const std::string& name) {
+  Model* m = find_model(interp, name);
+  if (m == nullptr) throw TclError("image \"" + name + "\" is no pixel image");
+  std::vector<std::uint32_t> pixels = std::move(m->pixels);
+  m->pixels.clear();
+  m->width = m->height = m->stride_px = 0;
+  ++m->version;
+  Tk_ImageChanged(m->handle, 0, 0, 0, 0, 0, 0);
+  return pixels;
+}
+
 void swap_pixels(Interp& interp, const std::string& a, const std::string& b) {
   Model* ma = find_model(interp, a);
   Model* mb = find_model(interp, b);

@@ -30,6 +30,10 @@ void create_pixel_image(Interp& interp, const std::string& name);
 void put_pixels(Interp& interp, const std::string& name, std::vector<std::uint32_t> pixels, int width,
                 int height, int stride_px);
 
+// Takes the words out of the pixel image `name`, which is left empty, so
+// that their memory can take the next ones.
+std::vector<std::uint32_t> take_pixels(Interp& interp, const std::string& name);
+
 // Exchanges the pixels of the pixel images `a` and `b`. A window keeps its
 // image, and with it its copy on the X server, which the next pixels reuse.
 void swap_pixels(Interp& interp, const std::string& a, const std::string& b);
