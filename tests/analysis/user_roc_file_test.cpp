@@ -304,6 +304,21 @@ TEST(ReadUserRocData, ALargeFileReadAgainUnchangedIsNotParsedAgain) {
     EXPECT_EQ(read_user_roc_data(path, 1, memo).data, again.data);
     last = again.data;
   }
+  // Readable again, shorter by its last line, then longer by it and one more.
+  text[text.find('x')] = '5';
+  const std::size_t cut = text.rfind('\n', text.size() - 2) + 1;
+  const std::string tail = text.substr(cut);
+  for (const std::string& changed : {text, text.substr(0, cut), text + "0.5,0.5\n"}) {
+    SCOPED_TRACE(changed.size());
+    text = changed;
+    write();
+    const SharedUserRocReading again = read_user_roc_data(path, 1, memo);
+    EXPECT_NE(again.data, last);
+    EXPECT_EQ(again.message, "");
+    EXPECT_EQ(*again.data, read_user_roc_data(path, 1).data);
+    last = again.data;
+    if (text.size() < cut + tail.size()) text += tail;
+  }
   // A small file between two reads of the large one leaves the memo alone.
   EXPECT_EQ(read_user_roc_data(fixture("no_header.csv"), 1, memo).message, "");
   EXPECT_EQ(read_user_roc_data(path, 1, memo).data, last);
