@@ -183,14 +183,16 @@ void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
   app::FigurePage& v2 = app.figure_page(1);
   v1.drawn.reset();
   v2.drawn.reset();
-  const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
   // A worker whose threads could not start is made anew at each run, so a
   // passing shortage of threads does not keep the drawing on this thread.
   if (!app.render_worker || !app.render_worker->threaded())
     app.render_worker = std::make_unique<figure::RenderWorker>();
   const auto progress = std::make_shared<figure::DrawProgress>();
+  // Figure 1, the longer to draw, starts while figure 2's layout is measured.
+  const figure::Layout layout1 = home_layout(app, 0, *fig1);
   std::future<figure::RenderedFigure> first =
       app.render_worker->render(fig1, layout1, progress, spare_memory(app, v1));
+  const figure::Layout layout2 = home_layout(app, 1, *fig2);
   std::future<figure::RenderedFigure> second =
       app.render_worker->render(fig2, layout2, progress, spare_memory(app, v2));
   for (std::future<figure::RenderedFigure>* f : {&first, &second})
