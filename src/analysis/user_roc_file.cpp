@@ -276,55 +276,149 @@ UserRocReading UserRocParser::read_all(std::string_view bytes, std::size_t split
   return first.finish();
 }
 
-UserRocReading read_user_roc_data(const std::string& path, int helpers) {
-  const UserRocReading no_file{engine::UserRocData::failed(), roc_path_message};
-  if (path.find('\0') != std::string::npos) return no_file;
+namespace {
+
+// A regular file opened for reading; a large one already read whole.
+struct OpenedFile {
+  int fd = -1;  // open while a small file waits to be parsed
+  bool found = false;
+  bool large = false;
+  bool as_compared = false;  // a large one holds exactly the bytes it was compared with
+  std::size_t size = 0;
+  std::string bytes;  // a large file's whole content, unless as_compared
+};
+
+// Room for a large file's bytes, on huge pages (a page fault each 4 KiB
+// costs more than parsing them).
+void make_room(std::string& bytes, std::size_t size) {
+  bytes.reserve(size + 1);
+  engine::detail::advise_large_block(bytes.data(), bytes.capacity(), true);
+}
+
+// Appends the rest of the file to `bytes`; false on a read error.
+bool read_rest(int fd, std::string& bytes) {
+  std::size_t filled = bytes.size();
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(std::max(bytes.capacity(), bytes.size() + (1 << 18)));
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  return true;
+}
+
+// Reads the file in small pieces, each compared with `old` and dropped while
+// they agree: true when the file is `old` to its end. From the first
+// difference on, `bytes` takes the whole file instead. False with `failed`
+// on a read error.
+bool read_comparing(int fd, const std::string& old, std::size_t size, std::string& bytes, bool& failed) {
+  static thread_local std::vector<char> piece(std::size_t{1} << 16);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed = true, false;
+    const auto got = static_cast<std::size_t>(n);
+    if (got > 0 && at + got <= old.size() && std::memcmp(old.data() + at, piece.data(), got) == 0) {
+      at += got;
+      continue;
+    }
+    if (got == 0 && at == old.size()) return true;
+    make_room(bytes, std::max(size, at + got));
+    bytes.append(old, 0, at);
+    bytes.append(piece.data(), got);
+    if (got > 0 && !read_rest(fd, bytes)) failed = true;
+    return false;
+  }
+}
+
+// Opens `path`; a large file is read whole, or only compared with
+// `compare_with` when given, kept only where it differs.
+OpenedFile open_data_file(const std::string& path, const std::string* compare_with = nullptr) {
+  OpenedFile f;
+  if (path.find('\0') != std::string::npos) return f;
   // Non-blocking open so that a named pipe without a writer cannot hang the press.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return no_file;
+  if (fd < 0) return f;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return no_file;
+    return f;
   }
-  if (static_cast<std::size_t>(info.st_size) >= UserRocParser::split_from_bytes) {
-    // Read whole into memory on huge pages (a page fault each 4 KiB costs
-    // more than parsing them), then parsed on two threads.
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
-    engine::detail::advise_large_block(bytes.data(), bytes.capacity(), true);
-    std::size_t filled = 0;
-    for (;;) {
-      if (filled == bytes.size()) bytes.resize(std::max(bytes.capacity(), bytes.size() + (1 << 18)));
-      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(fd);
-        return no_file;
-      }
-      if (n == 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    // Without a helper to spare, the halves are never split.
-    return UserRocParser::read_all(bytes, helpers > 0 ? UserRocParser::split_from_bytes : bytes.size() + 1);
+  f.size = static_cast<std::size_t>(info.st_size);
+  if (f.size < UserRocParser::split_from_bytes) {
+    f.fd = fd;
+    f.found = true;
+    return f;
   }
+  bool failed = false;
+  if (compare_with != nullptr) {
+    f.as_compared = read_comparing(fd, *compare_with, f.size, f.bytes, failed);
+  } else {
+    make_room(f.bytes, f.size);
+    failed = !read_rest(fd, f.bytes);
+  }
+  ::close(fd);
+  if (failed) {
+    f.bytes.clear();
+    f.as_compared = false;
+    return f;
+  }
+  f.found = f.large = true;
+  return f;
+}
+
+UserRocReading parse_large(const std::string& bytes, int helpers) {
+  // Without a helper to spare, the halves are never split.
+  return UserRocParser::read_all(bytes, helpers > 0 ? UserRocParser::split_from_bytes : bytes.size() + 1);
+}
+
+// Parses a small file as it is read, and closes it.
+UserRocReading parse_small(OpenedFile& f) {
   UserRocParser parser;
-  parser.expect_bytes(static_cast<std::size_t>(info.st_size));
+  parser.expect_bytes(f.size);
   std::vector<char> buffer(1 << 18);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(f.fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
-      return no_file;
+      ::close(f.fd);
+      return {engine::UserRocData::failed(), roc_path_message};
     }
     if (n == 0) break;
     parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
-  ::close(fd);
+  ::close(f.fd);
   return parser.finish();
+}
+
+}  // namespace
+
+UserRocReading read_user_roc_data(const std::string& path, int helpers) {
+  OpenedFile f = open_data_file(path);
+  if (!f.found) return {engine::UserRocData::failed(), roc_path_message};
+  return f.large ? parse_large(f.bytes, helpers) : parse_small(f);
+}
+
+SharedUserRocReading read_user_roc_data(const std::string& path, int helpers, UserRocFileMemo& memo) {
+  // The same bytes give the same reading: only they are compared, as they
+  // are read, never the file's size or times, which an edit may leave as
+  // they were.
+  OpenedFile f = open_data_file(path, memo.data != nullptr ? &memo.bytes : nullptr);
+  if (!f.found) return {engine::share(engine::UserRocData::failed()), roc_path_message};
+  if (!f.large) {
+    UserRocReading reading = parse_small(f);
+    return {engine::share(std::move(reading.data)), std::move(reading.message)};
+  }
+  if (f.as_compared) return {memo.data, memo.message};
+  UserRocReading reading = parse_large(f.bytes, helpers);
+  memo.bytes = std::move(f.bytes);
+  memo.data = engine::share(std::move(reading.data));
+  memo.message = std::move(reading.message);
+  return {memo.data, memo.message};
 }
 
 UserRocReading read_user_roc_data(std::istream& in) {

@@ -69,6 +69,25 @@ class UserRocParser {
 // one); with 0 it stays on the calling thread.
 UserRocReading read_user_roc_data(const std::string& path, int helpers = 0);
 
+struct SharedUserRocReading {
+  engine::SharedUserRocData data;  // points, or failed; never null
+  std::string message;             // empty on success
+};
+
+// The last data file of split_from_bytes or more that was parsed: its bytes
+// and what they gave. A press reads its data file anew every time; an
+// unchanged large one then costs its reading and one comparison, not a parse.
+struct UserRocFileMemo {
+  std::string bytes;
+  engine::SharedUserRocData data;  // null: nothing kept yet
+  std::string message;
+};
+
+// The same reading, shared: a large file whose bytes equal the memo's gives
+// the memo's data without being parsed again; another large file parsed
+// takes the memo's place. Small files are parsed every time.
+SharedUserRocReading read_user_roc_data(const std::string& path, int helpers, UserRocFileMemo& memo);
+
 // Reads the points from an open stream until its end, with the same rules
 // (standard input of the command-line program, text held in memory). A
 // stream that fails to read fails like a missing file.

@@ -21,14 +21,16 @@ Raster render_rgba(const Figure& figure, int width_px, int height_px, const View
   return render_rgba(figure, compute_layout(figure, width_px, height_px, view));
 }
 
-void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink& use) {
-  const int width_px = layout.width_px, height_px = layout.height_px;
-  if (width_px <= 0 || height_px <= 0)
-    throw std::invalid_argument("a figure needs a positive pixel size");
-  // The handles free the surface and context also when drawing throws.
-  const SurfaceHandle surface = make_image_surface(CAIRO_FORMAT_ARGB32, width_px, height_px);
+namespace {
+
+void check_size(const Layout& layout) {
+  if (layout.width_px <= 0 || layout.height_px <= 0) throw std::invalid_argument("a figure needs a positive pixel size");
+}
+
+// Draws the figure onto a cleared ARGB32 image surface.
+void draw_onto(cairo_surface_t* surface, const Figure& figure, const Layout& layout) {
   {
-    const ContextHandle cr = make_context(surface.get());
+    const ContextHandle cr = make_context(surface);
     cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GRAY);
     CairoRenderer renderer(cr.get());
     draw_figure(figure, layout, renderer);
@@ -36,9 +38,33 @@ void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink&
     if (const cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
       throw std::runtime_error(std::string("drawing the figure failed: ") + cairo_status_to_string(status));
   }
-  cairo_surface_flush(surface.get());
-  use(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width_px, height_px,
-      cairo_image_surface_get_stride(surface.get()) / 4);
+  cairo_surface_flush(surface);
+}
+
+}  // namespace
+
+void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink& use) {
+  check_size(layout);
+  // The handles free the surface and context also when drawing throws.
+  const SurfaceHandle surface = make_image_surface(CAIRO_FORMAT_ARGB32, layout.width_px, layout.height_px);
+  draw_onto(surface.get(), figure, layout);
+  use(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())), layout.width_px,
+      layout.height_px, cairo_image_surface_get_stride(surface.get()) / 4);
+}
+
+int render_argb32_into(const Figure& figure, const Layout& layout, std::vector<std::uint32_t>& pixels) {
+  check_size(layout);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, layout.width_px);
+  if (stride <= 0) throw std::invalid_argument("a figure too wide to draw");
+  const int stride_px = stride / 4;
+  // Cleared as a new surface would be; memory already held is used again.
+  pixels.assign(static_cast<std::size_t>(stride_px) * static_cast<std::size_t>(layout.height_px), 0u);
+  const SurfaceHandle surface = checked_surface(
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
+                                          layout.width_px, layout.height_px, stride),
+      "an image of " + std::to_string(layout.width_px) + " x " + std::to_string(layout.height_px) + " pixels");
+  draw_onto(surface.get(), figure, layout);
+  return stride_px;
 }
 
 Raster render_rgba(const Figure& figure, const Layout& layout) {

@@ -30,6 +30,9 @@ Raster render_rgba(const Figure& figure, const Layout& layout);
 // figure they equal straight colours: the screen takes them without a copy.
 using Argb32Sink = std::function<void(std::uint32_t* pixels, int width, int height, int stride_px)>;
 void render_argb32(const Figure& figure, const Layout& layout, const Argb32Sink& use);
+// The same pixels drawn into `pixels`, whose memory is used again where it
+// has room; returns the words per row.
+int render_argb32_into(const Figure& figure, const Layout& layout, std::vector<std::uint32_t>& pixels);
 
 namespace detail {
 // Between raster images and cairo's premultiplied native-endian ARGB32 words.

@@ -7,18 +7,25 @@
 
 namespace tarvek::figure {
 
-RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout) {
+RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout, PixelBuffer buffer) {
   RenderedFigure out;
-  figure::render_argb32(figure, layout, [&out](std::uint32_t* pixels, int width, int height, int stride_px) {
-    out.pixels.assign(pixels, pixels + static_cast<std::size_t>(stride_px) * static_cast<std::size_t>(height));
-    out.width = width;
-    out.height = height;
-    out.stride_px = stride_px;
-  });
+  out.pixels = std::move(buffer);
+  out.stride_px = figure::render_argb32_into(figure, layout, out.pixels);
+  out.width = layout.width_px;
+  out.height = layout.height_px;
   return out;
 }
 
-RenderWorker::RenderWorker(FigureDrawer draw) : draw_(std::move(draw)) {
+RenderWorker::RenderWorker() : draw_(render_figure) { start_threads(); }
+
+RenderWorker::RenderWorker(FigureDrawer draw)
+    : draw_([draw = std::move(draw)](const figure::Figure& f, const figure::Layout& l, PixelBuffer) {
+        return draw(f, l);
+      }) {
+  start_threads();
+}
+
+void RenderWorker::start_threads() {
   threads_.reserve(2);
   try {
     for (int k = 0; k < 2; ++k) threads_.emplace_back([this] { run(); });
@@ -40,16 +47,17 @@ RenderWorker::~RenderWorker() {
 }
 
 RenderedFigure RenderWorker::draw_here(const figure::Figure& figure, const figure::Layout& layout) const {
-  return draw_(figure, layout);
+  return draw_(figure, layout, {});
 }
 
 std::future<RenderedFigure> RenderWorker::render(std::shared_ptr<const figure::Figure> figure,
-                                                 figure::Layout layout, std::shared_ptr<DrawProgress> progress) {
-  std::packaged_task<RenderedFigure()> job(
-      [this, figure = std::move(figure), layout = std::move(layout), progress = std::move(progress)] {
-        const DrawProgressScope scope(progress.get());
-        return draw_(*figure, layout);
-      });
+                                                 figure::Layout layout, std::shared_ptr<DrawProgress> progress,
+                                                 PixelBuffer buffer) {
+  std::packaged_task<RenderedFigure()> job([this, figure = std::move(figure), layout = std::move(layout),
+                                            progress = std::move(progress), buffer = std::move(buffer)]() mutable {
+    const DrawProgressScope scope(progress.get());
+    return draw_(*figure, layout, std::move(buffer));
+  });
   std::future<RenderedFigure> result = job.get_future();
   if (!threaded()) {
     job();  // an exception is stored in the future as on the thread

@@ -31,15 +31,21 @@ struct RenderedFigure {
   int stride_px = 0;
 };
 
-// Draws a figure into pixels on the calling thread.
-RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout);
+// Memory that pixels may be drawn into: an earlier figure's, given back, so
+// that drawing the next one touches no page the process has not held before.
+using PixelBuffer = std::vector<std::uint32_t>;
 
-// How the worker turns a figure into pixels: render_figure, or in tests one that fails.
+// Draws a figure into pixels on the calling thread, in `buffer`'s memory.
+RenderedFigure render_figure(const figure::Figure& figure, const figure::Layout& layout, PixelBuffer buffer = {});
+
+// How the worker turns a figure into pixels in tests: one that fails, say.
 using FigureDrawer = std::function<RenderedFigure(const figure::Figure&, const figure::Layout&)>;
 
 class RenderWorker {
  public:
-  explicit RenderWorker(FigureDrawer draw = render_figure);
+  // Draws with render_figure.
+  RenderWorker();
+  explicit RenderWorker(FigureDrawer draw);
   ~RenderWorker();
   RenderWorker(const RenderWorker&) = delete;
   RenderWorker& operator=(const RenderWorker&) = delete;
@@ -47,8 +53,9 @@ class RenderWorker {
   // Draws `figure` with `layout` on a worker's thread (on the calling one
   // when there is none), reporting to `progress` when given; the figure and
   // the progress are held until the job is done.
+  // `buffer` is memory the pixels may be drawn into.
   std::future<RenderedFigure> render(std::shared_ptr<const figure::Figure> figure, figure::Layout layout,
-                                     std::shared_ptr<DrawProgress> progress = nullptr);
+                                     std::shared_ptr<DrawProgress> progress = nullptr, PixelBuffer buffer = {});
   // Draws on the calling thread with the worker's drawer.
   RenderedFigure draw_here(const figure::Figure& figure, const figure::Layout& layout) const;
   // Whether jobs run on threads of their own.
@@ -57,7 +64,10 @@ class RenderWorker {
  private:
   void run();
 
-  const FigureDrawer draw_;
+  void start_threads();
+
+  using BufferedDrawer = std::function<RenderedFigure(const figure::Figure&, const figure::Layout&, PixelBuffer)>;
+  const BufferedDrawer draw_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::packaged_task<RenderedFigure()>> jobs_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "figure/layout.h"
+#include "figure/raster.h"
 #include "analysis/roc_figures.h"
 #include "analysis/run_results.h"
 #include "support/no_new_threads.h"
@@ -60,6 +61,32 @@ TEST(RenderWorker, ItsPixelsAreThoseDrawnOnTheCallingThread) {
     std::future<RenderedFigure> there = worker.render(d.figure, d.layout);
     const RenderedFigure here = render_figure(*d.figure, d.layout);
     expect_same_pixels(there.get(), here);
+  }
+}
+
+// Memory given back from an earlier figure, of any size and holding
+// anything, changes no pixel of cairo's own surface.
+TEST(RenderWorker, PixelsDrawnIntoGivenMemoryAreThoseOfCairosOwnSurface) {
+  RenderWorker worker;
+  std::vector<Drawn> drawn = run_figures();
+  // Over no background the memory's old content would show through.
+  auto clear = std::make_shared<figure::Figure>(*drawn[0].figure);
+  clear->background.a = 0.0;
+  clear->plot.background.a = 0.0;
+  drawn.push_back({clear, drawn[0].layout});
+  for (const Drawn& d : drawn) {
+    RenderedFigure own;
+    render_argb32(*d.figure, d.layout, [&own](std::uint32_t* pixels, int width, int height, int stride_px) {
+      own.pixels.assign(pixels, pixels + static_cast<std::size_t>(stride_px) * static_cast<std::size_t>(height));
+      own.width = width, own.height = height, own.stride_px = stride_px;
+    });
+    const std::size_t size = own.pixels.size();
+    for (const PixelBuffer& given : {PixelBuffer{}, PixelBuffer(size, 0xDEADBEEFu), PixelBuffer(size * 2, 0x80FF0000u),
+                                     PixelBuffer(size / 3, 0xFFFFFFFFu)}) {
+      SCOPED_TRACE(given.size());
+      expect_same_pixels(render_figure(*d.figure, d.layout, given), own);
+      expect_same_pixels(worker.render(d.figure, d.layout, nullptr, given).get(), own);
+    }
   }
 }
 

@@ -1,9 +1,8 @@
 #include "support/gui_fixture.h"
 
-#include <tk.h>
-
 #include "app/widgets.h"
 #include "shell/startup.h"
+#include "tk/pixel_image.h"
 
 namespace tarvek::testing {
 
@@ -35,19 +34,8 @@ void GuiFixture::press_plot() {
 }
 
 std::string GuiFixture::shown_rgba(int index) {
-  Tk_PhotoHandle photo =
-      Tk_FindPhoto(interp_->raw(), app_->figure_page(index).photo.c_str());
-  if (photo == nullptr) return {};
-  Tk_PhotoImageBlock block;
-  Tk_PhotoGetImage(photo, &block);
-  std::string rgba;
-  rgba.reserve(static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height) * 4);
-  for (int y = 0; y < block.height; ++y)
-    for (int x = 0; x < block.width; ++x) {
-      const unsigned char* px = block.pixelPtr + y * block.pitch + x * block.pixelSize;
-      for (int c = 0; c < 4; ++c) rgba.push_back(static_cast<char>(px[block.offset[c]]));
-    }
-  return rgba;
+  const std::vector<std::uint8_t> rgba = tk::image_rgba(*interp_, app_->figure_page(index).image);
+  return {rgba.begin(), rgba.end()};
 }
 
 }  // namespace tarvek::testing

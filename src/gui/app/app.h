@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_results.h"
 #include "analysis/analysis_state.h"
+#include "analysis/user_roc_file.h"
 #include "app/dialogs.h"
 #include "app/figure_page.h"
 #include "app/launcher.h"
@@ -41,10 +42,16 @@ struct App {
   int threads = 1;
   analysis::AnalysisState state;
   analysis::AnalysisResults results;
+  // The last large data file parsed, so that pressing again with it unchanged
+  // does not parse it again.
+  analysis::UserRocFileMemo data_file_memo;
   // The two figure pages ("ROC curve", "Plot (F₁, H₁)"), built at the first run.
   std::array<FigurePage, 2> figure_pages;
   // Draws figure 2 while the GUI thread draws figure 1; made at the first run.
   std::unique_ptr<figure::RenderWorker> render_worker;
+  // The figures go to the screen as cairo drew them where its visual takes
+  // them so; tests turn it off to see the photo images other screens get.
+  bool figure_pixels_direct = true;
 
   // Window-level state.
   std::optional<std::string> copied;  // the context menu's paste text

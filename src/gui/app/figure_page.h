@@ -21,8 +21,11 @@ namespace tarvek::app {
 struct FigurePage {
   int index = 0;  // 0: figure 1 ("ROC curve"), 1: figure 2 ("Plot (F₁, H₁)")
   std::string page, canvas, toolbar, readout_label;
-  std::string photo;        // the image on the canvas
-  std::string spare_photo;  // where the next run's figure is drawn meanwhile
+  std::string image;        // the image on the canvas
+  std::string spare_image;  // where the next run's figure is drawn meanwhile
+  // Both images hold cairo's pixels as drawn (tk::shows_argb32), else they
+  // are photo images, which convert them for the screen.
+  bool direct_pixels = false;
   bool built = false;  // canvas and toolbar exist
 
   std::shared_ptr<const figure::Figure> figure;

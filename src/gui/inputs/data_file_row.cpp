@@ -124,9 +124,9 @@ void load_data_file(app::App& app) {
     s.raw_data = engine::share(engine::UserRocData::none());
     return;
   }
-  auto reading = analysis::read_user_roc_data(*s.inFile, app.threads - 1);
+  auto reading = analysis::read_user_roc_data(*s.inFile, app.threads - 1, app.data_file_memo);
   if (reading.message.empty()) {
-    s.raw_data = engine::share(std::move(reading.data));
+    s.raw_data = std::move(reading.data);
     return;
   }
   if (exists(app, w::entered_file))

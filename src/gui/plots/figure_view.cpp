@@ -12,6 +12,7 @@
 #include "plots/figure_toolbar.h"
 #include "plots/zoom_drag.h"
 #include "tk/photo.h"
+#include "tk/pixel_image.h"
 
 namespace tarvek::plots {
 namespace {
@@ -42,11 +43,16 @@ void schedule_render(app::App& app, int index) {
 
 void build_canvas(app::App& app, app::FigurePage& v) {
   const std::string n = std::to_string(v.index + 1);
-  app.tk.call({"image", "create", "photo", v.photo});
-  app.tk.call({"image", "create", "photo", v.spare_photo});
   app.tk.call({"canvas", v.canvas, "-height", std::to_string(canvas_height), "-highlightthickness", "0",
                "-borderwidth", "0", "-background", "white"});
-  app.tk.call({v.canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", v.photo, "-tags", "figure"});
+  v.direct_pixels = app.figure_pixels_direct && tk::shows_argb32(app.tk, v.canvas);
+  for (const std::string& image : {v.image, v.spare_image}) {
+    if (v.direct_pixels)
+      tk::create_pixel_image(app.tk, image);
+    else
+      app.tk.call({"image", "create", "photo", image});
+  }
+  app.tk.call({v.canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", v.image, "-tags", "figure"});
   app.tk.call({"pack", v.canvas, "-side", "top", "-fill", "x"});
 
   const int index = v.index;
@@ -91,8 +97,8 @@ void prepare_pages(app::App& app) {
     v.canvas = v.page + ".canvas";
     v.toolbar = v.page + ".toolbar";
     v.readout_label = v.toolbar + ".readout";
-    v.photo = "tarvek_figure" + std::to_string(i + 1);
-    v.spare_photo = v.photo + "_spare";
+    v.image = "tarvek_figure" + std::to_string(i + 1);
+    v.spare_image = v.image + "_spare";
     // The start picture is only unmapped: destroying the window under the
     // pointer would drop the keys typed while the run is busy.
     app.tk.call({"pack", "forget", i == 0 ? app::w::graph1_picture : app::w::graph2_picture});
@@ -128,16 +134,40 @@ std::pair<int, int> canvas_size(app::App& app, int index) {
 
 namespace {
 
-// Puts a drawn figure into the photo image `photo`.
-void put_image(app::App& app, const std::string& photo, const figure::Figure& f, figure::RenderedFigure& image) {
-  if (f.background.a == 1.0) {
+// A figure drawn over no background or a translucent one shows over the
+// canvas's white, as a photo image's pixels would: premultiplied words
+// composited onto white.
+void flatten_onto_white(figure::RenderedFigure& image) {
+  for (int y = 0; y < image.height; ++y) {
+    std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride_px);
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = row[x], rest = 255 - (p >> 24);
+      row[x] = 0xFF000000u | (((p >> 16 & 0xFFu) + rest) << 16) | (((p >> 8 & 0xFFu) + rest) << 8) |
+               ((p & 0xFFu) + rest);
+    }
+  }
+}
+
+// Puts a drawn figure into the page's image `name`.
+void put_image(app::App& app, const app::FigurePage& v, const std::string& name, const figure::Figure& f,
+               figure::RenderedFigure& image) {
+  if (v.direct_pixels) {
+    if (f.background.a != 1.0) flatten_onto_white(image);
+    tk::put_pixels(app.tk, name, std::move(image.pixels), image.width, image.height, image.stride_px);
+  } else if (f.background.a == 1.0) {
     // Opaque: cairo's own pixels go to the photo image as they are.
-    tk::put_argb32(app.tk, photo, image.pixels.data(), image.width, image.height, image.stride_px);
+    tk::put_argb32(app.tk, name, image.pixels.data(), image.width, image.height, image.stride_px);
   } else {
     const figure::Raster rgba =
         figure::detail::from_argb32(image.pixels.data(), image.width, image.height, image.stride_px);
-    tk::put_rgba(app.tk, photo, rgba.rgba.data(), rgba.width, rgba.height);
+    tk::put_rgba(app.tk, name, rgba.rgba.data(), rgba.width, rgba.height);
   }
+}
+
+// The spare image's pixels, an earlier figure's, as memory to draw the next
+// one into.
+figure::PixelBuffer spare_memory(app::App& app, const app::FigurePage& v) {
+  return v.direct_pixels ? tk::take_pixels(app.tk, v.spare_image) : figure::PixelBuffer{};
 }
 
 figure::Layout home_layout(app::App& app, int index, const figure::Figure& f) {
@@ -153,20 +183,24 @@ void draw_spare(app::App& app, std::shared_ptr<const figure::Figure> fig1,
   app::FigurePage& v2 = app.figure_page(1);
   v1.drawn.reset();
   v2.drawn.reset();
-  const figure::Layout layout1 = home_layout(app, 0, *fig1), layout2 = home_layout(app, 1, *fig2);
   // A worker whose threads could not start is made anew at each run, so a
   // passing shortage of threads does not keep the drawing on this thread.
   if (!app.render_worker || !app.render_worker->threaded())
     app.render_worker = std::make_unique<figure::RenderWorker>();
   const auto progress = std::make_shared<figure::DrawProgress>();
-  std::future<figure::RenderedFigure> first = app.render_worker->render(fig1, layout1, progress);
-  std::future<figure::RenderedFigure> second = app.render_worker->render(fig2, layout2, progress);
+  // Figure 1, the longer to draw, starts while figure 2's layout is measured.
+  const figure::Layout layout1 = home_layout(app, 0, *fig1);
+  std::future<figure::RenderedFigure> first =
+      app.render_worker->render(fig1, layout1, progress, spare_memory(app, v1));
+  const figure::Layout layout2 = home_layout(app, 1, *fig2);
+  std::future<figure::RenderedFigure> second =
+      app.render_worker->render(fig2, layout2, progress, spare_memory(app, v2));
   for (std::future<figure::RenderedFigure>* f : {&first, &second})
     while (f->wait_for(waiting_interval) != std::future_status::ready) waiting(progress->fraction());
   figure::RenderedFigure image1 = first.get();  // a drawing failure is thrown here
   figure::RenderedFigure image2 = second.get();
-  put_image(app, v1.spare_photo, *fig1, image1);
-  put_image(app, v2.spare_photo, *fig2, image2);
+  put_image(app, v1, v1.spare_image, *fig1, image1);
+  put_image(app, v2, v2.spare_image, *fig2, image2);
   v1.drawn = std::move(fig1);
   v1.drawn_layout = layout1;
   v2.drawn = std::move(fig2);
@@ -181,8 +215,12 @@ void show_spare(app::App& app, int index) {
   v.layout = v.drawn_layout;
   v.views.emplace(figure::ViewLimits{v.figure->plot.x.limits, v.figure->plot.y.limits});
   v.readout.reset();
-  std::swap(v.photo, v.spare_photo);
-  app.tk.call({v.canvas, "itemconfigure", "figure", "-image", v.photo});
+  if (v.direct_pixels) {
+    tk::swap_pixels(app.tk, v.image, v.spare_image);
+  } else {
+    std::swap(v.image, v.spare_image);
+    app.tk.call({v.canvas, "itemconfigure", "figure", "-image", v.image});
+  }
   ++v.render_count;
   set_readout(app, v, "");
   update_toolbar(app, index);
@@ -199,14 +237,14 @@ void render_view(app::App& app, int index) {
   const auto [w, h] = canvas_size(app, index);
   v.rendering = false;
   v.layout = figure::compute_layout(*v.figure, w, h, v.views->current());
-  if (v.figure->background.a == 1.0) {
-    // Opaque: cairo's own pixels go to the photo image as they are, without a copy.
-    figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
-      tk::put_argb32(app.tk, v.photo, pixels, pw, ph, stride);
-    });
+  if (v.direct_pixels || v.figure->background.a != 1.0) {
+    figure::RenderedFigure image = figure::render_figure(*v.figure, v.layout, spare_memory(app, v));
+    put_image(app, v, v.image, *v.figure, image);
   } else {
-    const figure::Raster image = figure::render_rgba(*v.figure, v.layout);
-    tk::put_rgba(app.tk, v.photo, image.rgba.data(), image.width, image.height);
+    // Opaque into a photo image: cairo's own pixels go there as they are, without a copy.
+    figure::render_argb32(*v.figure, v.layout, [&](std::uint32_t* pixels, int pw, int ph, int stride) {
+      tk::put_argb32(app.tk, v.image, pixels, pw, ph, stride);
+    });
   }
   ++v.render_count;
 }

@@ -64,6 +64,10 @@ void advance_while_drawing(app::App& app, std::int64_t value) {
   app.progress_refreshed = std::chrono::steady_clock::now();
 }
 
+void refresh_when_due(app::App& app) {
+  if (std::chrono::steady_clock::now() - app.progress_refreshed >= refresh_interval) refresh(app);
+}
+
 void show_progress(app::App& app) { refresh(app); }
 
 void reset_progress(app::App& app) {

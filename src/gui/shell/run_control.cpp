@@ -46,7 +46,8 @@ bool run_needed(const analysis::AnalysisState& s) {
   if (s.ifault == 2) return false;
   const bool unchanged = same(s.p, s.p_old) && same(s.q, s.q_old) && same(s.N_entry, s.N_old) &&
                          same(s.uauc, s.uauc_old) && same(s.f1, s.f1_old) && same(s.h1, s.h1_old) &&
-                         same(s.ROCti, s.ROCti_old) && *s.raw_data == *s.raw_data_old &&
+                         same(s.ROCti, s.ROCti_old) &&
+                         (s.raw_data == s.raw_data_old || *s.raw_data == *s.raw_data_old) &&
                          s.view_style_old == s.act_view_style;  // a View choice no run could follow yet
   return !unchanged;
 }
@@ -92,7 +93,9 @@ void calc_n_plot(app::App& app) {
   app.results = std::move(run);
   show_figure(app, 0);
   add_progress(app, drawing_from + cells - app.progress_value);
-  show_progress(app);
+  // Figure 2's page is shown next: figure 1 is drawn on the screen only once
+  // its page comes back, unless the screen is due a refresh anyway.
+  refresh_when_due(app);
   app.tk.call({w::graph_screen, "select", "1"});
   show_figure(app, 1);
   add_progress(app, cells);  // figure 2, without a refresh

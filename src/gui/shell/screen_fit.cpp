@@ -50,6 +50,7 @@ int clamp_offset(int offset, int content, int view) { return std::clamp(offset, 
 namespace {
 
 constexpr int unit_pixels = 20;  // one arrow click of a scroll bar
+constexpr int wheel_units = 3;   // one notch of the mouse wheel
 
 // Numbers to and from Tk in the C form whatever the locale.
 double to_double(const std::string& text) {
@@ -130,6 +131,10 @@ void scroll(app::App& app, bool horizontal, const tk::Args& args) {
   lay_out(app, width, height, x, y);
 }
 
+bool scroll_bars_shown(app::App& app) {
+  return app.tk.call({"winfo", "ismapped", w::xscroll}) == "1" || app.tk.call({"winfo", "ismapped", w::yscroll}) == "1";
+}
+
 // The offset that brings [start, start + size) into a view of `view` pixels
 // at `offset`, moving as little as it can; a span larger than the view shows
 // its start.
@@ -141,14 +146,59 @@ int offset_showing(int offset, int start, int size, int view) {
 // A widget that takes the focus (by the Tab key, say) is scrolled into view.
 void show_focus(app::App& app, const std::string& widget) {
   if (widget == w::root || app.tk.call({"winfo", "toplevel", widget}) != w::root) return;
-  if (app.tk.call({"winfo", "ismapped", w::xscroll}) != "1" && app.tk.call({"winfo", "ismapped", w::yscroll}) != "1")
-    return;
+  if (!scroll_bars_shown(app)) return;
   const int width = window_size(app, "width"), height = window_size(app, "height");
   const Viewport v = viewport(width, height, bar_thickness(app));
   auto at = [&](const char* what, const std::string& path) { return to_int(app.tk.call({"winfo", what, path})); };
   const int left = at("rootx", widget) - at("rootx", w::content), top = at("rooty", widget) - at("rooty", w::content);
   lay_out(app, width, height, offset_showing(placed_offset(app, "-x"), left, at("width", widget), v.width),
           offset_showing(placed_offset(app, "-y"), top, at("height", widget), v.height));
+}
+
+// Widgets whose own bindings turn the wheel keep it: scroll bars, and a text
+// or list that has more than it shows that way.
+bool wheel_is_the_widgets(app::App& app, const std::string& widget, bool horizontal) {
+  const std::string kind = app.tk.call({"winfo", "class", widget});
+  if (kind == "Scrollbar" || kind == "TScrollbar") return true;
+  if (kind != "Text" && kind != "Listbox") return false;
+  const tk::Words view = tk::split_list(app.tk, app.tk.call({widget, horizontal ? "xview" : "yview"}));
+  return view.size() == 2 && (to_double(view[0]) > 0.0 || to_double(view[1]) < 1.0);
+}
+
+// Turns the wheel by `notches` (positive: down, or right) over `widget`: the
+// contents scroll when the window shows them in part.
+void wheel(app::App& app, const std::string& widget, int notches, bool horizontal) {
+  if (notches == 0 || !scroll_bars_shown(app) || wheel_is_the_widgets(app, widget, horizontal)) return;
+  scroll(app, horizontal, {"scroll", std::to_string(notches * wheel_units), "units"});
+}
+
+// The notches of a <MouseWheel> delta: multiples of 120 where the wheel has
+// notches, smaller steps on a trackpad; up (positive) scrolls back.
+int notches_of(int delta) {
+  if (delta >= 120 || delta <= -120) return -delta / 120;
+  return delta > 0 ? -1 : delta < 0 ? 1 : 0;
+}
+
+void bind_wheel(app::App& app) {
+  const std::string turned = app.command(
+      "tarvek_wheel",
+      [&app](const tk::Args& a) {
+        if (app.tk.call({"winfo", "exists", a[0]}) != "1") return;
+        wheel(app, a[0], a[1] == "delta" ? notches_of(to_int(a[2])) : to_int(a[2]), a[3] == "1");
+      },
+      4, 4);
+  // Bound to the main window, so they reach every widget in it and no other
+  // window; X11 gives the wheel as buttons 4 and 5, Shift turns it sideways.
+  const struct {
+    const char* event;
+    const char* kind;
+    const char* amount;
+    const char* horizontal;
+  } bindings[] = {{"<MouseWheel>", "delta", "%D", "0"}, {"<Shift-MouseWheel>", "delta", "%D", "1"},
+                  {"<Button-4>", "notches", "-1", "0"},  {"<Button-5>", "notches", "1", "0"},
+                  {"<Shift-Button-4>", "notches", "-1", "1"}, {"<Shift-Button-5>", "notches", "1", "1"}};
+  for (const auto& b : bindings)
+    app.tk.call({"bind", w::root, b.event, turned + " %W " + b.kind + " " + b.amount + " " + b.horizontal});
 }
 
 // Every widget the window's geometry managers show in it goes into the
@@ -195,6 +245,7 @@ void fit_to_screen(app::App& app) {
   app.tk.call({"bind", w::root, "<Configure>", resized + " %W %w %h"});
   const std::string focused = app.command("tarvek_show_focus", [&app](const tk::Args& a) { show_focus(app, a[0]); }, 1, 1);
   app.tk.call({"bind", w::root, "<FocusIn>", focused + " %W"});
+  bind_wheel(app);
   lay_out(app, plan.width, plan.height, 0, 0);
 }
 

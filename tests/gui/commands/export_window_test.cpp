@@ -404,7 +404,7 @@ TEST_F(ExportWindow, AFailedFirstDrawingLeavesNothingToSave) {
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].title, "Drawing Error");
   dialogs.boxes.clear();
-  for (const app::FigurePage& v : app().figure_pages) EXPECT_EQ(app().tk.call({"image", "width", v.photo}), "0");
+  for (const app::FigurePage& v : app().figure_pages) EXPECT_EQ(app().tk.call({"image", "width", v.image}), "0");
   invoke(w::submenu1, "ROC plot");
   invoke(w::submenu2, "Save Plot (F₁, H₁) (.png)");
   invoke(w::filemenu, "Save all (.zip)");

@@ -2,6 +2,8 @@
 // sizes, reuse of pages and images across runs, the progress bar around the
 // figure stage, merged re-renders, zoom with the toolbar, and the readout.
 #include <gtest/gtest.h>
+#include <tk.h>
+#include <X11/Xutil.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,6 +78,47 @@ class FigureWindow : public GuiFixture {
   std::string state_of(int i, const char* tool) {
     return call({"lindex", call({view(i).toolbar + "." + tool, "cget", "-state"}), "0"});
   }
+  // What page `i`'s canvas has put on the screen, read back from the X
+  // server, as R, G, B, A bytes like shown_rgba (A always 255).
+  std::string screen_rgba(int i) {
+    Tk_Window canvas = Tk_NameToWindow(tk().raw(), view(i).canvas.c_str(), Tk_MainWindow(tk().raw()));
+    if (canvas == nullptr) return {};
+    Display* display = Tk_Display(canvas);
+    const Visual* visual = Tk_Visual(canvas);
+    XSync(display, False);
+    XImage* image = XGetImage(display, Tk_WindowId(canvas), 0, 0, static_cast<unsigned>(Tk_Width(canvas)),
+                              static_cast<unsigned>(Tk_Height(canvas)), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    // The component under each mask, scaled to a byte.
+    auto component = [](unsigned long pixel, unsigned long mask) {
+      const unsigned long shift = static_cast<unsigned long>(__builtin_ctzl(mask));
+      return static_cast<char>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
+    std::string rgba;
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        rgba += {component(p, visual->red_mask), component(p, visual->green_mask), component(p, visual->blue_mask),
+                 static_cast<char>(255)};
+      }
+    XDestroyImage(image);
+    return rgba;
+  }
+  // Both canvases, each on its selected page, show their figure's pixels.
+  void expect_screen_shows_the_figures() {
+    for (int i : {1, 0}) {
+      SCOPED_TRACE(i);
+      call({w::graph_screen, "select", std::to_string(i)});
+      settle();
+      const std::string shown = shown_rgba(i);
+      ASSERT_EQ(shown.size(), 695u * 600u * 4u);
+      const std::string screen = screen_rgba(i);
+      ASSERT_EQ(screen.size(), shown.size());
+      std::size_t differing = 0;
+      for (std::size_t k = 0; k < shown.size(); ++k) differing += shown[k] != screen[k];
+      EXPECT_EQ(differing, 0u);
+    }
+  }
   std::set<std::string> images() {
     const auto names = tk::split_list(tk(), call({"image", "names"}));
     return {names.begin(), names.end()};
@@ -96,13 +139,33 @@ TEST_F(FigureWindow, BothPagesShowTheirFigureAtTheCanvasSize) {
     const auto [cw, ch] = canvas_size(app(), i);
     EXPECT_EQ(cw, 695);  // the page's width inside its 4 px border
     EXPECT_EQ(ch, 600);
-    EXPECT_EQ(call({view(i).photo, "cget", "-width"}), std::to_string(cw));
-    EXPECT_EQ(call({view(i).photo, "cget", "-height"}), std::to_string(ch));
+    EXPECT_EQ(call({"image", "width", view(i).image}), std::to_string(cw));
+    EXPECT_EQ(call({"image", "height", view(i).image}), std::to_string(ch));
     EXPECT_EQ(call({"winfo", "manager", view(i).toolbar}), "pack");
   }
   EXPECT_EQ(view(0).figure, app().results.fig1);
   EXPECT_EQ(view(1).figure, app().results.fig2);
   EXPECT_EQ(call({w::graph_screen, "index", "current"}), "0");
+}
+
+// The figures reach the screen as drawn, whether as cairo's own pixels or
+// through photo images (screens whose pixels are laid out otherwise), and
+// again after a run that changes them.
+TEST_F(FigureWindow, TheScreenShowsTheFiguresPixels) {
+  run(15, 35, 20);
+  EXPECT_TRUE(view(0).direct_pixels && view(1).direct_pixels) << "a 24-bit TrueColor screen";
+  expect_screen_shows_the_figures();
+  run(10, 12, 30);
+  expect_screen_shows_the_figures();
+}
+
+TEST_F(FigureWindow, TheScreenShowsTheFiguresPixelsThroughPhotoImages) {
+  app().figure_pixels_direct = false;
+  run(15, 35, 20);
+  EXPECT_FALSE(view(0).direct_pixels || view(1).direct_pixels);
+  expect_screen_shows_the_figures();
+  run(10, 12, 30);
+  expect_screen_shows_the_figures();
 }
 
 TEST_F(FigureWindow, EveryRunReusesThePagesAndImages) {
@@ -159,7 +222,7 @@ TEST_F(FigureWindow, ABurstOfResizesRendersOnce) {
   for (int i = 0; i < 5; ++i) call({"event", "generate", view(0).canvas, "<Configure>"});
   settle();
   EXPECT_EQ(view(0).render_count, renders + 1);
-  EXPECT_EQ(call({view(0).photo, "cget", "-height"}), "500");
+  EXPECT_EQ(call({"image", "height", view(0).image}), "500");
 }
 
 TEST_F(FigureWindow, ZoomBackForwardAndHome) {
@@ -350,16 +413,17 @@ TEST_F(FigureWindow, ACanvasPixelHasTheRampColourOfItsPValue) {
   const figure::ColorRamp ramp({{0.0, figure::colors::white},
                                 {0.25, figure::Color::from_hex("#00CC00")},
                                 {0.5, figure::Color::from_hex("#0080FF")}});
+  const std::string shown = shown_rgba(0);
   // Below the diagonal, clear of the ellipses, and off every grid line.
   for (auto [i, j] : {std::pair{13, 3}, std::pair{17, 7}, std::pair{7, 3}, std::pair{17, 13}}) {
     const figure::Point p = view(0).layout.transform.to_pixel({i / 20.0, j / 20.0});
-    const auto rgb = tk::split_list(tk(), call({view(0).photo, "get", std::to_string(static_cast<int>(p.x)),
-                                                std::to_string(static_cast<int>(p.y))}));
+    const std::size_t at = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(view(0).layout.width_px) +
+                            static_cast<std::size_t>(p.x)) * 4;
+    ASSERT_LT(at + 2, shown.size());
     const figure::Color c = ramp.at(z[static_cast<std::size_t>(i * 21 + j)]);
-    ASSERT_EQ(rgb.size(), 3u);
-    EXPECT_NEAR(std::stoi(rgb[0]), c.r * 255, 1.0) << i << "," << j;
-    EXPECT_NEAR(std::stoi(rgb[1]), c.g * 255, 1.0) << i << "," << j;
-    EXPECT_NEAR(std::stoi(rgb[2]), c.b * 255, 1.0) << i << "," << j;
+    EXPECT_NEAR(static_cast<unsigned char>(shown[at]), c.r * 255, 1.0) << i << "," << j;
+    EXPECT_NEAR(static_cast<unsigned char>(shown[at + 1]), c.g * 255, 1.0) << i << "," << j;
+    EXPECT_NEAR(static_cast<unsigned char>(shown[at + 2]), c.b * 255, 1.0) << i << "," << j;
   }
 }
 
@@ -494,7 +558,7 @@ TEST_F(FigureWindow, AFailingDrawingJobShowsAnErrorLeavesBlankPagesAndTheNextRun
   EXPECT_EQ(dialogs.boxes[0].title, "Drawing Error");
   EXPECT_EQ(dialogs.boxes[0].message, "The figures could not be drawn: no pixels today");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(call({"image", "width", view(i).photo}), "0") << i;
+    EXPECT_EQ(call({"image", "width", view(i).image}), "0") << i;
     EXPECT_EQ(view(i).figure, nullptr) << i;
     EXPECT_EQ(state_of(i, "zoom"), "disabled") << i;
   }
@@ -505,7 +569,7 @@ TEST_F(FigureWindow, AFailingDrawingJobShowsAnErrorLeavesBlankPagesAndTheNextRun
   run(15, 35, 10);
   EXPECT_EQ(dialogs.boxes.size(), 1u);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(call({"image", "width", view(i).photo}), "695") << i;
+    EXPECT_EQ(call({"image", "width", view(i).image}), "695") << i;
     EXPECT_NE(view(i).figure, nullptr) << i;
   }
   EXPECT_EQ(app().state.situation, 1);

@@ -136,6 +136,51 @@ TEST_F(SmallScreen, AControlTakingTheFocusIsScrolledIntoView) {
   }
 }
 
+// The wheel over any widget that has no use for it scrolls the contents:
+// X11's buttons 4 and 5, the <MouseWheel> of other systems, Shift sideways;
+// at either end the contents stay where they are.
+TEST_F(SmallScreen, TheWheelScrollsTheContents) {
+  call({"wm", "geometry", ".", "600x400"});  // both bars, on every screen
+  call({"update"});
+  ASSERT_TRUE(shown(w::xscroll) && shown(w::yscroll));
+  move(w::xscroll, 0.0);
+  move(w::yscroll, 0.0);
+  auto turn = [&](const std::string& widget, const std::vector<std::string>& event) {
+    std::vector<std::string> words{"event", "generate", widget};
+    words.insert(words.end(), event.begin(), event.end());
+    tk().call(words);
+    if (event[0].find("Button") != std::string::npos) {
+      words[3].replace(words[3].find("Button"), 6, "ButtonRelease");
+      tk().call(words);
+    }
+    call({"update"});
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> event;
+    int dx, dy;  // how the contents move on the screen
+  } rows[] = {
+      {"button 5: down", {"<Button-5>"}, 0, -60},
+      {"button 5 again", {"<Button-5>"}, 0, -60},
+      {"button 4: back up", {"<Button-4>"}, 0, 60},
+      {"a notch down", {"<MouseWheel>", "-delta", "-120"}, 0, -60},
+      {"two notches up", {"<MouseWheel>", "-delta", "240"}, 0, 120},
+      {"up at the top", {"<Button-4>"}, 0, 0},
+      {"Shift, button 5: right", {"<Shift-Button-5>"}, -60, 0},
+      {"Shift, a notch left", {"<Shift-MouseWheel>", "-delta", "120"}, 60, 0},
+      {"Shift, left at the left edge", {"<Shift-Button-4>"}, 0, 0},
+  };
+  Rect before = on_screen(w::content);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    turn(w::Plot_button, r.event);
+    const Rect after = on_screen(w::content);
+    EXPECT_EQ(after.x - before.x, r.dx);
+    EXPECT_EQ(after.y - before.y, r.dy);
+    before = after;
+  }
+}
+
 TEST_F(SmallScreen, AResizedWindowShowsTheScrollBarsItNeedsAndNoSpaceBeyondTheContents) {
   const Rect content = on_screen(w::content);
   EXPECT_EQ(content.width, 1024);

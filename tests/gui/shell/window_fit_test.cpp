@@ -47,6 +47,13 @@ TEST_F(WindowFit, RightPanelAndToolbarsLieInsideTheWindow) {
   EXPECT_EQ(call({"winfo", "ismapped", w::xscroll}), "0");
   EXPECT_EQ(call({"winfo", "ismapped", w::yscroll}), "0");
   const int left = number({"winfo", "rootx", "."}), top = number({"winfo", "rooty", "."});
+  // Nor has the wheel anything to scroll.
+  for (const char* event : {"<Button-5>", "<ButtonRelease-5>", "<Shift-Button-5>", "<ButtonRelease-5>"})
+    call({"event", "generate", w::Plot_button, event});
+  call({"event", "generate", w::Plot_button, "<MouseWheel>", "-delta", "-120"});
+  call({"update"});
+  EXPECT_EQ(number({"winfo", "rootx", w::content}), left);
+  EXPECT_EQ(number({"winfo", "rooty", w::content}), top);
 
   std::vector<std::string> widgets;
   collect(w::rightside_screen, widgets);
