@@ -44,13 +44,14 @@ inline std::vector<std::pair<double, double>> million_points() {
 
 struct PointFile {
   std::filesystem::path path;
-  PointFile(const char* name, bool shuffled)
+  // `order`: 0 in the order of x, else the seed of a shuffle; `format` prints a point.
+  PointFile(const char* name, unsigned order, const char* format = "%.6f,%.6f\n")
       : path(std::filesystem::temp_directory_path() /
              ("tarvek-bench-" + std::string(name) + "-" + std::to_string(::getpid()) + ".csv")) {
     std::vector<std::pair<double, double>> points = million_points();
-    if (shuffled) std::shuffle(points.begin(), points.end(), std::mt19937_64(7));
+    if (order != 0) std::shuffle(points.begin(), points.end(), std::mt19937_64(order));
     std::FILE* out = std::fopen(path.c_str(), "w");
-    for (const auto& [x, y] : points) std::fprintf(out, "%.6f,%.6f\n", x, y);
+    for (const auto& [x, y] : points) std::fprintf(out, format, x, y);
     std::fclose(out);
   }
   ~PointFile() { std::filesystem::remove(path); }
@@ -62,14 +63,29 @@ struct PointFile {
 
 // The curve's points in the order of their x.
 inline const std::string& million_point_file() {
-  static const detail::PointFile file("million", false);
+  static const detail::PointFile file("million", 0);
   static const std::string name = file.path.string();
   return name;
 }
 
 // The same points in no order: drawn in file order, a scribble of long chords.
 inline const std::string& million_point_file_unordered() {
-  static const detail::PointFile file("million-unordered", true);
+  static const detail::PointFile file("million-unordered", 7);
+  static const std::string name = file.path.string();
+  return name;
+}
+
+// Other files of the same curve, so that a press with each in turn reads
+// and draws a file not seen before: in order (a seventh decimal), and in
+// another order.
+inline const std::string& million_point_file_other() {
+  static const detail::PointFile file("million-other", 0, "%.7f,%.7f\n");
+  static const std::string name = file.path.string();
+  return name;
+}
+
+inline const std::string& million_point_file_unordered_other() {
+  static const detail::PointFile file("million-unordered-other", 8);
   static const std::string name = file.path.string();
   return name;
 }

@@ -93,15 +93,21 @@ void BM_readout_text(benchmark::State& state) {
 
 // Figure 1 of an N = 100 run with the million-point file, its points in the
 // order of their x (0) or in no order (1), rendered at the window's canvas
-// size; compare with BM_roc_figures_render/100, both figures.
+// size; compare with BM_roc_figures_render/100, both figures. With `again`
+// 0 every drawing is a first one (the canvas a pixel wider or narrower each
+// time, so no layer drawn before fits); with 1 the same figure is drawn
+// again, as a press with the same data file and other inputs draws it.
 void BM_figure1_million_points_raster(benchmark::State& state) {
   const engine::UserRocData data =
       tarvek::analysis::read_user_roc_data(state.range(0) == 0 ? tarvek::bench::million_point_file()
                                                                  : tarvek::bench::million_point_file_unordered())
           .data;
   const analysis::RocFigures figs = analysis::roc_figures(inputs(100), data);
+  const bool again = state.range(1) == 1;
+  int width = 695;
   for (auto _ : state) {
-    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
+    if (!again) width = width == 695 ? 696 : 695;
+    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, width, 600);
     benchmark::DoNotOptimize(r.rgba.data());
   }
 }
@@ -140,7 +146,10 @@ void BM_figure1_million_points_vector(benchmark::State& state, const char* ext) 
   std::filesystem::remove(path);
 }
 
-BENCHMARK(BM_figure1_million_points_raster)->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_figure1_million_points_raster)
+    ->ArgNames({"unordered", "again"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_figure1_million_noisy_points_raster)->ArgName("sorted")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, pdf, "pdf")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_figure1_million_points_vector, svg, "svg")->ArgName("unordered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

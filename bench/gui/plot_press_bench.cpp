@@ -4,7 +4,8 @@
 // two figure rasters), and one pointer move over a figure. A press with a
 // data file of a million points should cost at most three presses without
 // one, in under 300 MB (peak_rss_MB: run that benchmark on its own); with
-// the same points in no order at most three presses with them in order; and
+// the same points in no order at most three presses with them in order
+// (file 2 against 1, and 4 against 3 for files not drawn before); and
 // the window never leaves its events waiting half a second (longest_wait_ms).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -126,13 +127,23 @@ class EventProbe {
 };
 
 // A press with a million-point data file: none (0), its points in the order
-// of their x (1), or in no order (2); the file is read afresh at every press,
-// as always.
+// of their x (1), or in no order (2), the same file at every press, as when
+// other inputs change; or one of two such files in turn, each press a file
+// not drawn just before: in order (3), in no order (4).
 void BM_plot_press_million_points(benchmark::State& state) {
   Window window(static_cast<int>(state.range(0)));
-  if (state.range(1) != 0)
-    window.interp.call({app::w::file_entry, "insert", "0",
-                        state.range(1) == 1 ? bench::million_point_file() : bench::million_point_file_unordered()});
+  const int mode = static_cast<int>(state.range(1));
+  const auto file = [&](int press) -> const std::string& {
+    const bool other = mode >= 3 && press % 2 == 1;
+    if (mode == 1 || mode == 3) return other ? bench::million_point_file_other() : bench::million_point_file();
+    return other ? bench::million_point_file_unordered_other() : bench::million_point_file_unordered();
+  };
+  const auto choose = [&](int press) {
+    if (mode == 0) return;
+    window.interp.call({app::w::file_entry, "delete", "0", "end"});
+    window.interp.call({app::w::file_entry, "insert", "0", file(press)});
+  };
+  choose(0);
   window.press(0);
   if (state.range(1) != 0 && !window.app->state.raw_data->has_points()) state.SkipWithError("the file was not read");
   double longest = 0.0;
@@ -140,8 +151,11 @@ void BM_plot_press_million_points(benchmark::State& state) {
     EventProbe probe;
     int i = 0;
     for (auto _ : state) {
+      state.PauseTiming();
+      choose(++i);
+      state.ResumeTiming();
       probe.reset();
-      window.press(++i);
+      window.press(i);
       state.PauseTiming();
       window.interp.process_events();  // the probes still waiting at the end of the press
       longest = std::max(longest, probe.longest_ms());
@@ -157,7 +171,7 @@ void BM_plot_press_million_points(benchmark::State& state) {
 }
 BENCHMARK(BM_plot_press_million_points)
     ->ArgNames({"N", "file"})
-    ->ArgsProduct({{100, 1000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 1000}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

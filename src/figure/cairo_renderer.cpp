@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figure/cairo_handles.h"
+#include "figure/coverage_memo.h"
 #include "figure/dense_lines.h"
 #include "figure/draw_progress.h"
 #include "figure/line_coverage.h"
@@ -134,11 +135,15 @@ void CairoRenderer::stroke_dense(const std::vector<std::vector<Point>>& runs, co
   const int x1 = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(cx1)));
   const int y1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(cy1)));
   if (x1 <= x0 || y1 <= y0) return;
-  std::int64_t points = 0;
-  for (const std::vector<Point>& run : lines) points += static_cast<std::int64_t>(run.size());
-  draw_work_ahead(points);
-  CoverageLayer layer = line_coverage(lines, std::max(pen.width_px, 1.0) / 2, x0, y0, x1 - x0, y1 - y0,
-                                      [](std::int64_t done) { draw_work_done(done); });
+  const CoverageFrame frame{std::max(pen.width_px, 1.0) / 2, x0, y0, x1 - x0, y1 - y0};
+  static CoverageMemo<std::vector<std::vector<Point>>> memo;
+  CoverageLayer layer = memo.get(lines, frame, [&] {
+    std::int64_t points = 0;
+    for (const std::vector<Point>& run : lines) points += static_cast<std::int64_t>(run.size());
+    draw_work_ahead(points);
+    return line_coverage(lines, frame.radius, x0, y0, frame.width, frame.height,
+                         [](std::int64_t done) { draw_work_done(done); });
+  });
   const SurfaceHandle mask = checked_surface(
       cairo_image_surface_create_for_data(layer.alpha.data(), CAIRO_FORMAT_A8, layer.width, layer.height,
                                           layer.stride),
@@ -233,7 +238,11 @@ void CairoRenderer::markers(const MarkerSet& m) {
   const int x1 = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(m.clip.right())));
   const int y1 = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(m.clip.bottom())));
   if (x1 <= x0 || y1 <= y0) return;
-  CoverageLayer layer = marker_coverage(m.centres, m.radius, x0, y0, x1 - x0, y1 - y0);
+  const auto make = [&] { return marker_coverage(m.centres, m.radius, x0, y0, x1 - x0, y1 - y0); };
+  static CoverageMemo<std::vector<Point>> memo;
+  CoverageLayer layer = m.centres.size() > dense_line_segments
+                            ? memo.get(m.centres, CoverageFrame{m.radius, x0, y0, x1 - x0, y1 - y0}, make)
+                            : make();
   const SurfaceHandle mask = checked_surface(
       cairo_image_surface_create_for_data(layer.alpha.data(), CAIRO_FORMAT_A8, layer.width, layer.height,
                                           layer.stride),
