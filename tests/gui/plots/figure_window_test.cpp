@@ -21,6 +21,7 @@
 #include "app/widgets.h"
 #include "commands/menus.h"
 #include "figure/color_ramp.h"
+#include "figure/raster.h"
 #include "plots/figure_toolbar.h"
 #include "plots/figure_view.h"
 #include "shell/run_control.h"
@@ -166,6 +167,34 @@ TEST_F(FigureWindow, TheScreenShowsTheFiguresPixelsThroughPhotoImages) {
   expect_screen_shows_the_figures();
   run(10, 12, 30);
   expect_screen_shows_the_figures();
+}
+
+// A figure over no background shows over the canvas's white: cairo's
+// premultiplied words put over white, c + (255 - alpha) in each channel.
+TEST_F(FigureWindow, AFigureWithoutBackgroundShowsOverTheCanvasWhite) {
+  run(15, 35, 20);
+  auto clear = std::make_shared<figure::Figure>(*view(0).figure);
+  clear->background.a = 0.0;
+  clear->plot.background.a = 0.0;
+  view(0).figure = clear;
+  render_view(app(), 0);
+  settle();
+  std::string expected;
+  std::size_t translucent = 0;
+  figure::render_argb32(*clear, view(0).layout, [&](std::uint32_t* words, int width, int height, int stride) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = words[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                                      static_cast<std::size_t>(x)];
+        const unsigned alpha = p >> 24;
+        translucent += alpha != 255;
+        for (int shift : {16, 8, 0}) expected += static_cast<char>(((p >> shift) & 0xFFu) + (255 - alpha));
+        expected += static_cast<char>(255);
+      }
+  });
+  ASSERT_GT(translucent, 1000u) << "the margins are left undrawn";
+  EXPECT_TRUE(shown_rgba(0) == expected);
+  EXPECT_TRUE(screen_rgba(0) == expected);
 }
 
 TEST_F(FigureWindow, EveryRunReusesThePagesAndImages) {
