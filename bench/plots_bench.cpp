@@ -124,8 +124,11 @@ void BM_figure1_million_noisy_points_raster(benchmark::State& state) {
   for (double& v : y) v = u(bits);
   if (state.range(0) == 1) std::sort(x.begin(), x.end());
   const analysis::RocFigures figs = analysis::roc_figures(inputs(100), engine::UserRocData::points(x, y));
+  // A pixel wider or narrower at every drawing, repetitions included: each is a first one.
+  static int width = 695;
   for (auto _ : state) {
-    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, 695, 600);
+    width = width == 695 ? 696 : 695;
+    tarvek::figure::Raster r = tarvek::figure::render_rgba(figs.fig1, width, 600);
     benchmark::DoNotOptimize(r.rgba.data());
   }
 }
