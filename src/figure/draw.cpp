@@ -87,7 +87,7 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   const double pt = L.px_per_pt;
   const std::size_t n = std::min(line.x.size(), line.y.size());
   const bool with_markers = line.marker_size_pt.has_value();
-  LineRuns path(n);
+  LineRuns line_runs(n);
   MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot,
                         with_markers ? n : 0);
   constexpr std::size_t report_every = std::size_t{1} << 16;
@@ -95,16 +95,16 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   for (std::size_t k = 0; k < n; ++k) {
     if (k % report_every == report_every - 1) draw_work_done(report_every);
     if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
-      path.end_run();  // a point that is not a number breaks the line
+      line_runs.end_run();  // a point that is not a number breaks the line
       continue;
     }
     const Point p = L.transform.to_pixel({line.x[k], line.y[k]});
-    path.add(p);
+    line_runs.add(p);
     if (with_markers) markers.add(p);
   }
-  path.end_run();
+  line_runs.end_run();
   draw_work_done(static_cast<std::int64_t>(n % report_every));
-  if (!path.runs.empty()) r.polyline(path.runs, pen_for(line.stroke, pt));
+  if (!line_runs.runs.empty()) r.polyline(line_runs.runs, pen_for(line.stroke, pt));
   if (!markers.set.centres.empty()) r.markers(markers.set);
 }
 

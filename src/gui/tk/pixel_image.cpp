@@ -97,6 +97,12 @@ Model* find_model(Interp& interp, const std::string& name) {
   return static_cast<Model*>(data);
 }
 
+Model& model_of(Interp& interp, const std::string& name) {
+  Model* m = find_model(interp, name);
+  if (m == nullptr) throw TclError("image \"" + name + "\" is no pixel image");
+  return *m;
+}
+
 }  // namespace
 
 bool shows_argb32(Interp& interp, const std::string& window) {
@@ -112,8 +118,7 @@ void create_pixel_image(Interp& interp, const std::string& name) {
 
 void put_pixels(Interp& interp, const std::string& name, std::vector<std::uint32_t> pixels, int width,
                 int height, int stride_px) {
-  Model* m = find_model(interp, name);
-  if (m == nullptr) throw TclError("image \"" + name + "\" is no pixel image");
+  Model* m = &model_of(interp, name);
   m->pixels = std::move(pixels);
   m->width = width;
   m->height = height;
@@ -123,8 +128,7 @@ void put_pixels(Interp& interp, const std::string& name, std::vector<std::uint32
 }
 
 std::vector<std::uint32_t> take_pixels(Interp& interp, const std::string& name) {
-  Model* m = find_model(interp, name);
-  if (m == nullptr) throw TclError("image \"" + name + "\" is no pixel image");
+  Model* m = &model_of(interp, name);
   std::vector<std::uint32_t> pixels = std::move(m->pixels);
   m->pixels.clear();
   m->width = m->height = m->stride_px = 0;
