@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/table_storage.h"
 
 namespace tarvek::analysis {
 namespace {
@@ -131,19 +130,12 @@ void add_critical_ellipses(figure::PlotArea& pa, const engine::ResultTable& out_
   pa.artists.push_back(line(x1, column(out_cl, "y1"), colors::blue, 0.7, "10%        "));
 }
 
-// The curve the data AUC integrates: both ends added, even when the file has them.
-Polyline data_curve(const engine::UserRocData& data) {
-  std::vector<double> x, y;
-  // A large file's points are copied into huge pages where the system has them.
-  engine::detail::reserve_column(x, data.x.size() + 2);
-  engine::detail::reserve_column(y, data.y.size() + 2);
-  x.push_back(0.0);
-  y.push_back(0.0);
-  x.insert(x.end(), data.x.begin(), data.x.end());
-  y.insert(y.end(), data.y.begin(), data.y.end());
-  x.push_back(1.0);
-  y.push_back(1.0);
-  Polyline curve = line(std::move(x), std::move(y), colors::purple, 1.0, "Data");
+// The curve the data AUC integrates: both ends added, even when the file
+// has them. The file's points are shared, not copied.
+Polyline data_curve(const engine::SharedUserRocData& data) {
+  Polyline curve = line({0.0, 1.0}, {0.0, 1.0}, colors::purple, 1.0, "Data");
+  curve.shared = figure::SharedPoints{data, data->x, data->y};
+  curve.shared_after = 1;
   curve.marker_size_pt = 4.0;
   return curve;
 }
@@ -216,12 +208,16 @@ figure::Figure compare_figure(const RocFigureInputs& in, const std::vector<Compa
 }
 
 RocFigures roc_figures(const RocFigureInputs& in, const engine::UserRocData& user_data) {
+  return roc_figures(in, engine::share(user_data));
+}
+
+RocFigures roc_figures(const RocFigureInputs& in, const engine::SharedUserRocData& user_data) {
   if (!in.results) throw std::invalid_argument("no run results to draw");
   if (in.n < 1) throw std::invalid_argument("the lattice resolution N must be at least 1");
   const figure::SquareField squares = lattice_squares(in);
 
   RocFigures out{base_figure(in, 1, squares), base_figure(in, 2, squares)};
-  if (user_data.has_points()) out.fig1.plot.artists.push_back(data_curve(user_data));
+  if (user_data && user_data->has_points()) out.fig1.plot.artists.push_back(data_curve(user_data));
 
   const engine::ResultTable& k_f1h1 = in.results->out_k_F1H1;
   out.fig2.plot.artists.push_back(line(column(k_f1h1, "x"), column(k_f1h1, "y"), colors::purple, 0.7,

@@ -34,9 +34,12 @@ struct RocFigures {
 };
 
 // Both figures of the run. The "Data" curve is drawn only when `user_data`
-// holds points: (0, 0), the file's points in file order, (1, 1).
+// holds points: (0, 0), the file's points in file order, (1, 1); the
+// figure shares the file's points rather than copying them.
 // Throws std::invalid_argument when `results` is null, n is below 1, or the
 // tables lack a column or do not have (n + 1)^2 lattice rows.
+RocFigures roc_figures(const RocFigureInputs& in, const engine::SharedUserRocData& user_data);
+// The same from data of the caller's, copied once.
 RocFigures roc_figures(const RocFigureInputs& in, const engine::UserRocData& user_data);
 
 // One compared curve: its legend text and its points from (0, 0) to (1, 1).

@@ -310,34 +310,63 @@ bool read_rest(int fd, std::string& bytes) {
   return true;
 }
 
-// Reads the file in small pieces, each compared with `old` and dropped while
-// they agree: true when the file is `old` to its end. From the first
-// difference on, `bytes` takes the whole file instead. False with `failed`
-// on a read error.
-bool read_comparing(int fd, const std::string& old, std::size_t size, std::string& bytes, bool& failed) {
-  static thread_local std::vector<char> piece(std::size_t{1} << 16);
-  std::size_t at = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
+// Whether the file holds old's bytes from `from` to `to`; false with
+// `failed` on a read error.
+bool holds_range(int fd, std::string_view old, std::size_t from, std::size_t to, bool& failed) {
+  static thread_local std::vector<char> piece(std::size_t{1} << 18);
+  std::size_t at = from;
+  while (at < to) {
+    const ssize_t n = ::pread(fd, piece.data(), std::min(piece.size(), to - at), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed = true, false;
-    const auto got = static_cast<std::size_t>(n);
-    if (got > 0 && at + got <= old.size() && std::memcmp(old.data() + at, piece.data(), got) == 0) {
-      at += got;
-      continue;
-    }
-    if (got == 0 && at == old.size()) return true;
-    make_room(bytes, std::max(size, at + got));
-    bytes.append(old, 0, at);
-    bytes.append(piece.data(), got);
-    if (got > 0 && !read_rest(fd, bytes)) failed = true;
-    return false;
+    if (n == 0 || std::memcmp(old.data() + at, piece.data(), static_cast<std::size_t>(n)) != 0) return false;
+    at += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// Whether the file ends at `size`.
+bool ends_at(int fd, std::size_t size, bool& failed) {
+  char extra = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, &extra, 1, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed = true, false;
+    return n == 0;
+  }
+}
+
+// Whether the file is `old` to its end, its second half compared on a
+// helper thread when `helpers` >= 1. Where it differs, `bytes` takes the
+// whole file. False with `failed` on a read error.
+bool read_comparing(int fd, const std::string& old, std::size_t size, int helpers, std::string& bytes,
+                    bool& failed) {
+  bool same = size == old.size();
+  if (same) {
+    std::size_t mid = helpers > 0 ? old.size() / 2 : old.size();
+    bool second_same = true, second_failed = false;
+    {
+      std::jthread helper;
+      try {
+        if (mid < old.size())
+          helper = std::jthread([&] { second_same = holds_range(fd, old, mid, old.size(), second_failed); });
+      } catch (const std::system_error&) {
+        mid = old.size();  // no thread to be had: all of it here
+      }
+      same = holds_range(fd, old, 0, mid, failed);
+    }
+    failed = failed || second_failed;
+    same = same && second_same && !failed && ends_at(fd, old.size(), failed);
+  }
+  if (same || failed) return same;
+  make_room(bytes, size);
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !read_rest(fd, bytes)) failed = true;
+  return false;
 }
 
 // Opens `path`; a large file is read whole, or only compared with
 // `compare_with` when given, kept only where it differs.
-OpenedFile open_data_file(const std::string& path, const std::string* compare_with = nullptr) {
+OpenedFile open_data_file(const std::string& path, const std::string* compare_with = nullptr, int helpers = 0) {
   OpenedFile f;
   if (path.find('\0') != std::string::npos) return f;
   // Non-blocking open so that a named pipe without a writer cannot hang the press.
@@ -356,7 +385,7 @@ OpenedFile open_data_file(const std::string& path, const std::string* compare_wi
   }
   bool failed = false;
   if (compare_with != nullptr) {
-    f.as_compared = read_comparing(fd, *compare_with, f.size, f.bytes, failed);
+    f.as_compared = read_comparing(fd, *compare_with, f.size, helpers, f.bytes, failed);
   } else {
     make_room(f.bytes, f.size);
     failed = !read_rest(fd, f.bytes);
@@ -407,7 +436,7 @@ SharedUserRocReading read_user_roc_data(const std::string& path, int helpers, Us
   // The same bytes give the same reading: only they are compared, as they
   // are read, never the file's size or times, which an edit may leave as
   // they were.
-  OpenedFile f = open_data_file(path, memo.data != nullptr ? &memo.bytes : nullptr);
+  OpenedFile f = open_data_file(path, memo.data != nullptr ? &memo.bytes : nullptr, helpers);
   if (!f.found) return {engine::share(engine::UserRocData::failed()), roc_path_message};
   if (!f.large) {
     UserRocReading reading = parse_small(f);

@@ -127,7 +127,7 @@ fs::path zip_choice(const fs::path& given) {
 
 analysis::RocFigures batch_figures(const AnalysisOutcome& outcome, int width_px, int height_px) {
   const analysis::AnalysisState& s = outcome.state;
-  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, outcome.results), *s.raw_data);
+  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, outcome.results), s.raw_data);
   for (figure::Figure* f : {&figures.fig1, &figures.fig2}) {
     f->dpi = figure_dpi;
     f->width_in = width_px / figure_dpi;

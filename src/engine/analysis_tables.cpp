@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -49,6 +51,29 @@ double calc_data_auc(const UserRocData& data) {
   return area;
 }
 
+namespace {
+
+// Loaded data are shared and never changed, so the same object has the same
+// area: a press with an unchanged large file does not integrate its points
+// again. The weak reference keeps the object's control block, so no other
+// data can come to the same address while it is remembered.
+double remembered_data_auc(const SharedUserRocData& data) {
+  static std::mutex mutex;
+  static std::weak_ptr<const UserRocData> last;
+  static double last_area = 0.0;
+  {
+    std::lock_guard lock(mutex);
+    if (!last.expired() && !last.owner_before(data) && !data.owner_before(last)) return last_area;
+  }
+  const double area = calc_data_auc(*data);
+  std::lock_guard lock(mutex);
+  last = data;
+  last_area = area;
+  return area;
+}
+
+}  // namespace
+
 RunResults calc_results(const RunInputs& in, const ProgressHook& report_progress) {
   if (in.n < 1 || in.n > max_resolution)
     throw EngineError("The resolution N must be a whole number from 1 to " + std::to_string(max_resolution) +
@@ -59,7 +84,7 @@ RunResults calc_results(const RunInputs& in, const ProgressHook& report_progress
   const std::array<double, 4> kcr = detail::critical_ks(dist);
   // Likewise checked up front so that no progress is reported for a run that fails.
   std::optional<double> area;
-  if (in.raw_data && in.raw_data->has_points()) area = calc_data_auc(*in.raw_data);
+  if (in.raw_data && in.raw_data->has_points()) area = remembered_data_auc(in.raw_data);
 
   RunResults r;
   r.out_CL = detail::make_out_CL(kcr, p, q, report_progress);

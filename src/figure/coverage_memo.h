@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "figure/geometry.h"
@@ -25,18 +27,21 @@ struct CoverageFrame {
   bool operator==(const CoverageFrame&) const = default;
 };
 
-// `Points` is std::vector<Point> (markers) or a vector of runs of them (a line).
+// `Points` is std::vector<Point> (markers, given as a span) or a vector of
+// runs of them (a line).
 template <typename Points>
 class CoverageMemo {
  public:
-  CoverageLayer get(const Points& points, const CoverageFrame& frame, const std::function<CoverageLayer()>& make) {
+  // Markers are looked up from the caller's span, kept as a vector.
+  using Given = std::conditional_t<std::is_same_v<Points, std::vector<Point>>, std::span<const Point>, Points>;
+  CoverageLayer get(const Given& points, const CoverageFrame& frame, const std::function<CoverageLayer()>& make) {
     {
       std::lock_guard lock(mutex_);
       if (filled_ && frame_ == frame && same_bits(points_, points)) return layer_;
     }
     CoverageLayer layer = make();
     std::lock_guard lock(mutex_);
-    points_ = points;  // reuses the room of the last points
+    store(points);  // reuses the room of the last points
     frame_ = frame;
     layer_ = layer;
     filled_ = true;
@@ -44,7 +49,9 @@ class CoverageMemo {
   }
 
  private:
-  static bool same_bits(const std::vector<Point>& a, const std::vector<Point>& b) {
+  void store(const std::vector<std::vector<Point>>& runs) { points_ = runs; }
+  void store(std::span<const Point> points) { points_.assign(points.begin(), points.end()); }
+  static bool same_bits(std::span<const Point> a, std::span<const Point> b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Point)) == 0);
   }
   static bool same_bits(const std::vector<std::vector<Point>>& a, const std::vector<std::vector<Point>>& b) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "figure/draw_progress.h"
+#include "figure/line_points_memo.h"
 #include "figure/marker_stamps.h"
 #include "figure/polyline_simplify.h"
 
@@ -63,57 +64,80 @@ class LineRuns {
 // same circle: a dense curve hands the renderer one centre where it had dozens.
 class MarkerCentres {
  public:
-  MarkerCentres(double radius, const Color& color, const Rect& clip, std::size_t points) {
-    set.centres.reserve(points);
-    set.radius = radius;
-    set.color = color;
-    set.clip = clip;
-  }
+  explicit MarkerCentres(std::size_t points) { centres.reserve(points); }
   void add(Point c) {
     const double gx = marker_grid_steps(c.x), gy = marker_grid_steps(c.y);
     if (gx == last_x_ && gy == last_y_) return;
     last_x_ = gx;
     last_y_ = gy;
-    set.centres.push_back(c);
+    centres.push_back(c);
   }
-  MarkerSet set;
+  std::vector<Point> centres;
 
  private:
   double last_x_ = NAN, last_y_ = NAN;
 };
 
-// A line and the markers on its points, from one pass over the points.
-void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
-  const double pt = L.px_per_pt;
-  const std::size_t n = std::min(line.x.size(), line.y.size());
-  const bool with_markers = line.marker_size_pt.has_value();
+// A line's runs and marker centres in device pixels, from one pass over its
+// points, reported to the drawing's progress as it goes.
+LinePoints line_points(const Polyline& line, const DataTransform& transform, bool with_markers) {
+  const std::size_t n = point_count(line);
   LineRuns line_runs(n);
-  MarkerCentres markers(line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot,
-                        with_markers ? n : 0);
+  MarkerCentres markers(with_markers ? n : 0);
   constexpr std::size_t report_every = std::size_t{1} << 16;
-  draw_work_ahead(static_cast<std::int64_t>(n));
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k % report_every == report_every - 1) draw_work_done(report_every);
-    if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
+  std::size_t k = 0;
+  for_each_point(line, [&](double x, double y) {
+    if (++k % report_every == 0) draw_work_done(report_every);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
       line_runs.end_run();  // a point that is not a number breaks the line
-      continue;
+      return;
     }
-    const Point p = L.transform.to_pixel({line.x[k], line.y[k]});
+    const Point p = transform.to_pixel({x, y});
     line_runs.add(p);
     if (with_markers) markers.add(p);
-  }
+  });
   line_runs.end_run();
   draw_work_done(static_cast<std::int64_t>(n % report_every));
-  if (!line_runs.runs.empty()) r.polyline(line_runs.runs, pen_for(line.stroke, pt));
-  if (!markers.set.centres.empty()) r.markers(markers.set);
+  return {std::move(line_runs.runs), std::move(markers.centres)};
+}
+
+// Lines from this many points on are kept with their device points: such a
+// line is a data file's, which a press with other inputs draws again as it was.
+constexpr std::size_t remembered_line_points = std::size_t{1} << 16;
+
+// A line and the markers on its points.
+void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
+  const double pt = L.px_per_pt;
+  const std::size_t n = point_count(line);
+  const bool with_markers = line.marker_size_pt.has_value();
+  draw_work_ahead(static_cast<std::int64_t>(n));
+  const auto make = [&] { return line_points(line, L.transform, with_markers); };
+  std::shared_ptr<const LinePoints> kept;
+  LinePoints own;
+  if (n >= remembered_line_points) {
+    static LinePointsMemo memo;
+    bool made = false;
+    kept = memo.get(line, L.transform, with_markers, [&] {
+      made = true;
+      return make();
+    });
+    if (!made) draw_work_done(static_cast<std::int64_t>(n));
+  } else {
+    own = make();
+  }
+  const LinePoints& points = kept ? *kept : own;
+  if (!points.runs.empty()) r.polyline(points.runs, pen_for(line.stroke, pt));
+  if (!points.centres.empty()) {
+    r.markers({points.centres, line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot});
+  }
 }
 
 void draw_markers(Renderer& r, const Markers& m, const Layout& L) {
   const std::size_t n = std::min(m.x.size(), m.y.size());
-  MarkerCentres markers(m.size_pt * L.px_per_pt / 2, m.color, L.plot, n);
+  MarkerCentres markers(n);
   for (std::size_t k = 0; k < n; ++k)
     if (std::isfinite(m.x[k]) && std::isfinite(m.y[k])) markers.add(L.transform.to_pixel({m.x[k], m.y[k]}));
-  if (!markers.set.centres.empty()) r.markers(markers.set);
+  if (!markers.centres.empty()) r.markers({markers.centres, m.size_pt * L.px_per_pt / 2, m.color, L.plot});
 }
 
 void draw_grid(Renderer& r, const Layout& L, const Ticks& ticks, const std::vector<double>& at,

@@ -3,8 +3,11 @@
 // Guarantees: nothing here measures or draws; every size is in points (1/72 inch) or fractions.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,15 +67,44 @@ struct Title {
   double min_size_pt = 10.0;
 };
 
+// Points held elsewhere, shared and never changed: a data file's million
+// points go into every figure drawn from them without a copy.
+struct SharedPoints {
+  std::shared_ptr<const void> owner;  // keeps x and y alive
+  std::span<const double> x;
+  std::span<const double> y;
+};
+
 // A line through points in order; non-finite points break it. With
 // marker_size_pt set, a filled circle of that diameter sits on every point.
 struct Polyline {
   std::vector<double> x;
   std::vector<double> y;
+  // More points, after the first `shared_after` of x and y, before the rest.
+  std::optional<SharedPoints> shared;
+  std::size_t shared_after = 0;
   Stroke stroke;
   std::optional<double> marker_size_pt;
   std::string label;  // legend entry; empty for none
 };
+
+// The line's points in order, its own and the shared ones: f(x, y) for each.
+template <typename F>
+void for_each_point(const Polyline& line, F&& f) {
+  const std::size_t own = std::min(line.x.size(), line.y.size());
+  const std::size_t cut = line.shared ? std::min(line.shared_after, own) : own;
+  for (std::size_t k = 0; k < cut; ++k) f(line.x[k], line.y[k]);
+  if (line.shared) {
+    const std::size_t n = std::min(line.shared->x.size(), line.shared->y.size());
+    for (std::size_t k = 0; k < n; ++k) f(line.shared->x[k], line.shared->y[k]);
+  }
+  for (std::size_t k = cut; k < own; ++k) f(line.x[k], line.y[k]);
+}
+
+inline std::size_t point_count(const Polyline& line) {
+  const std::size_t own = std::min(line.x.size(), line.y.size());
+  return own + (line.shared ? std::min(line.shared->x.size(), line.shared->y.size()) : 0);
+}
 
 // Filled circles without a line.
 struct Markers {

@@ -101,7 +101,7 @@ Point snap_to_marker_grid(Point c) {
 
 bool stamps_suit(double radius) { return radius > 0.0 && radius <= largest_stamp_radius; }
 
-CoverageLayer marker_coverage(const std::vector<Point>& centres, double radius, int x0, int y0, int width,
+CoverageLayer marker_coverage(std::span<const Point> centres, double radius, int x0, int y0, int width,
                               int height) {
   CoverageLayer layer;
   if (width <= 0 || height <= 0) return layer;

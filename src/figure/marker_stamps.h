@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "figure/geometry.h"
@@ -47,7 +48,7 @@ struct CoverageLayer {
 // The combined coverage of circles of `radius` around `centres` (device
 // pixels, put on the marker grid here) over the pixels from (x0, y0), width x
 // height. Centres that are not finite are left out.
-CoverageLayer marker_coverage(const std::vector<Point>& centres, double radius, int x0, int y0, int width,
+CoverageLayer marker_coverage(std::span<const Point> centres, double radius, int x0, int y0, int width,
                               int height);
 
 }  // namespace tarvek::figure

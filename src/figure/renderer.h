@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <span>
 #include <vector>
 
 #include "figure/color.h"
@@ -44,7 +45,7 @@ struct FieldGeometry {
 // Filled circles of one radius and colour, centred in device pixels; any
 // number, repeated ones included. Only what lies inside `clip` shows.
 struct MarkerSet {
-  std::vector<Point> centres;
+  std::span<const Point> centres;  // held by the caller while drawn
   double radius = 1.0;
   Color color = colors::black;
   Rect clip;

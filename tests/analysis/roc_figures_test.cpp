@@ -217,10 +217,18 @@ TEST(RocFigures, DataCurveRunsFromTheOriginThroughTheFilePointsToOneOne) {
   const auto run = testing::computed_run(4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RocFigures figs = roc_figures(inputs(run, 4), engine::UserRocData::points(c.x, c.y));
+    const engine::SharedUserRocData file = engine::share(engine::UserRocData::points(c.x, c.y));
+    const RocFigures figs = roc_figures(inputs(run, 4), file);
     const auto& data = labelled<figure::Polyline>(figs.fig1, "Data");
-    EXPECT_EQ(data.x, c.drawn_x);
-    EXPECT_EQ(data.y, c.drawn_y);
+    std::vector<double> drawn_x, drawn_y;
+    figure::for_each_point(data, [&](double x, double y) {
+      drawn_x.push_back(x);
+      drawn_y.push_back(y);
+    });
+    EXPECT_EQ(drawn_x, c.drawn_x);
+    EXPECT_EQ(drawn_y, c.drawn_y);
+    ASSERT_TRUE(data.shared.has_value());
+    EXPECT_EQ(data.shared->x.data(), file->x.data()) << "the file's points are shared, not copied";
     EXPECT_EQ(data.stroke.color, figure::colors::purple);
     EXPECT_EQ(data.stroke.width_pt, 1.0);
     EXPECT_EQ(data.stroke.style, figure::LineStyle::solid);

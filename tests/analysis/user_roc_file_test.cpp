@@ -266,64 +266,67 @@ namespace {
 
 // Pressing again with a large file unchanged reuses what its bytes gave; a
 // change anywhere, even one that keeps the size, parses it again, as does
-// a file that failed.
+// a file that failed. Compared on one thread and in two halves.
 TEST(ReadUserRocData, ALargeFileReadAgainUnchangedIsNotParsedAgain) {
-  const fs::path path = fs::temp_directory_path() / ("tarvek_memo_" + std::to_string(::getpid()));
-  const int rows = 250'000;
-  std::string text = "FPR,TPR\n";
-  for (int i = 0; i < rows; ++i) text += std::to_string(i) + "e-6," + std::to_string(rows - i) + "e-6\n";
-  ASSERT_GT(text.size(), UserRocParser::split_from_bytes);
-  auto write = [&] { std::ofstream(path, std::ios::binary) << text; };
-  write();
-  UserRocFileMemo memo;
-  const SharedUserRocReading first = read_user_roc_data(path, 1, memo);
-  ASSERT_EQ(first.message, "");
-  EXPECT_EQ(*first.data, read_user_roc_data(path, 1).data);
-  EXPECT_EQ(read_user_roc_data(path, 1, memo).data, first.data);  // the very same data
+  for (int helpers : {0, 1}) {
+    SCOPED_TRACE(helpers);
+    const fs::path path = fs::temp_directory_path() / ("tarvek_memo_" + std::to_string(::getpid()));
+    const int rows = 250'000;
+    std::string text = "FPR,TPR\n";
+    for (int i = 0; i < rows; ++i) text += std::to_string(i) + "e-6," + std::to_string(rows - i) + "e-6\n";
+    ASSERT_GT(text.size(), UserRocParser::split_from_bytes);
+    auto write = [&] { std::ofstream(path, std::ios::binary) << text; };
+    write();
+    UserRocFileMemo memo;
+    const SharedUserRocReading first = read_user_roc_data(path, helpers, memo);
+    ASSERT_EQ(first.message, "");
+    EXPECT_EQ(*first.data, read_user_roc_data(path, 1).data);
+    EXPECT_EQ(read_user_roc_data(path, helpers, memo).data, first.data);  // the very same data
 
-  engine::SharedUserRocData last = first.data;
-  const struct {
-    const char* what;
-    std::size_t from;  // the first digit from here is changed
-    bool letter;       // into a letter, else into another digit
-    const char* message;
-  } edits[] = {{"a digit near the start", 20, false, ""},
-               {"a digit near the end", text.size() - 20, false, ""},
-               {"a letter in the middle", text.size() / 2, true, roc_format_message}};
-  for (const auto& e : edits) {
-    SCOPED_TRACE(e.what);
-    std::size_t at = e.from;
-    while (text[at] < '0' || text[at] > '9') ++at;
-    text[at] = e.letter ? 'x' : text[at] == '9' ? '8' : static_cast<char>(text[at] + 1);
-    write();
-    const SharedUserRocReading again = read_user_roc_data(path, 1, memo);
-    EXPECT_NE(again.data, last);
-    EXPECT_EQ(again.message, e.message);
-    const UserRocReading plain = read_user_roc_data(path, 1);
-    EXPECT_EQ(*again.data, plain.data);
-    EXPECT_EQ(read_user_roc_data(path, 1, memo).data, again.data);
-    last = again.data;
+    engine::SharedUserRocData last = first.data;
+    const struct {
+      const char* what;
+      std::size_t from;  // the first digit from here is changed
+      bool letter;       // into a letter, else into another digit
+      const char* message;
+    } edits[] = {{"a digit near the start", 20, false, ""},
+                 {"a digit near the end", text.size() - 20, false, ""},
+                 {"a letter in the middle", text.size() / 2, true, roc_format_message}};
+    for (const auto& e : edits) {
+      SCOPED_TRACE(e.what);
+      std::size_t at = e.from;
+      while (text[at] < '0' || text[at] > '9') ++at;
+      text[at] = e.letter ? 'x' : text[at] == '9' ? '8' : static_cast<char>(text[at] + 1);
+      write();
+      const SharedUserRocReading again = read_user_roc_data(path, helpers, memo);
+      EXPECT_NE(again.data, last);
+      EXPECT_EQ(again.message, e.message);
+      const UserRocReading plain = read_user_roc_data(path, 1);
+      EXPECT_EQ(*again.data, plain.data);
+      EXPECT_EQ(read_user_roc_data(path, helpers, memo).data, again.data);
+      last = again.data;
+    }
+    // Readable again, shorter by its last line, then longer by it and one more.
+    text[text.find('x')] = '5';
+    const std::size_t cut = text.rfind('\n', text.size() - 2) + 1;
+    const std::string tail = text.substr(cut);
+    for (const std::string& changed : {text, text.substr(0, cut), text + "0.5,0.5\n"}) {
+      SCOPED_TRACE(changed.size());
+      text = changed;
+      write();
+      const SharedUserRocReading again = read_user_roc_data(path, helpers, memo);
+      EXPECT_NE(again.data, last);
+      EXPECT_EQ(again.message, "");
+      EXPECT_EQ(*again.data, read_user_roc_data(path, 1).data);
+      last = again.data;
+      if (text.size() < cut + tail.size()) text += tail;
+    }
+    // A small file between two reads of the large one leaves the memo alone.
+    EXPECT_EQ(read_user_roc_data(fixture("no_header.csv"), helpers, memo).message, "");
+    EXPECT_EQ(read_user_roc_data(path, helpers, memo).data, last);
+    fs::remove(path);
+    EXPECT_EQ(read_user_roc_data(path, helpers, memo).message, roc_path_message);
   }
-  // Readable again, shorter by its last line, then longer by it and one more.
-  text[text.find('x')] = '5';
-  const std::size_t cut = text.rfind('\n', text.size() - 2) + 1;
-  const std::string tail = text.substr(cut);
-  for (const std::string& changed : {text, text.substr(0, cut), text + "0.5,0.5\n"}) {
-    SCOPED_TRACE(changed.size());
-    text = changed;
-    write();
-    const SharedUserRocReading again = read_user_roc_data(path, 1, memo);
-    EXPECT_NE(again.data, last);
-    EXPECT_EQ(again.message, "");
-    EXPECT_EQ(*again.data, read_user_roc_data(path, 1).data);
-    last = again.data;
-    if (text.size() < cut + tail.size()) text += tail;
-  }
-  // A small file between two reads of the large one leaves the memo alone.
-  EXPECT_EQ(read_user_roc_data(fixture("no_header.csv"), 1, memo).message, "");
-  EXPECT_EQ(read_user_roc_data(path, 1, memo).data, last);
-  fs::remove(path);
-  EXPECT_EQ(read_user_roc_data(path, 1, memo).message, roc_path_message);
 }
 
 }  // namespace

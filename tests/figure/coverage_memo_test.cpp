@@ -52,11 +52,12 @@ TEST(CoverageMemo, MarkersToo) {
   int made = 0;
   const auto make = [&] { return layer_numbered(++made); };
   const CoverageFrame frame{2.5, 0, 0, 10, 10};
-  EXPECT_EQ(memo.get({{1, 1}, {2, 2}}, frame, make).width, 1);
-  EXPECT_EQ(memo.get({{1, 1}, {2, 2}}, frame, make).width, 1);
-  EXPECT_EQ(memo.get({{1, 1}}, frame, make).width, 2);
-  EXPECT_EQ(memo.get({}, frame, make).width, 3);
-  EXPECT_EQ(memo.get({}, frame, make).width, 3);
+  using Centres = std::vector<Point>;
+  EXPECT_EQ(memo.get(Centres{{1, 1}, {2, 2}}, frame, make).width, 1);
+  EXPECT_EQ(memo.get(Centres{{1, 1}, {2, 2}}, frame, make).width, 1);
+  EXPECT_EQ(memo.get(Centres{{1, 1}}, frame, make).width, 2);
+  EXPECT_EQ(memo.get(Centres{}, frame, make).width, 3);
+  EXPECT_EQ(memo.get(Centres{}, frame, make).width, 3);
 }
 
 }  // namespace

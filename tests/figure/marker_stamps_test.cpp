@@ -112,7 +112,7 @@ TEST(MarkerStamps, ALoneMarkerIsTheFilledCircle) {
       cairo_paint(cr);
       if (stamped) {
         CairoRenderer r(cr);
-        r.markers({{c}, radius, colors::purple, {0, 0, 100, 80}});
+        r.markers({std::span<const Point>(&c, 1), radius, colors::purple, {0, 0, 100, 80}});
       } else {
         cairo_set_source_rgb(cr, colors::purple.r, colors::purple.g, colors::purple.b);
         cairo_new_sub_path(cr);

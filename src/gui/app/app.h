@@ -58,6 +58,9 @@ struct App {
   std::string clickedWidget;          // widget the context menu was opened on
   bool about_window_open = false;     // an About window was made (may be closed)
   bool graph_interpr_window_open = false;
+  // The fault level the shown indicator was built for: a press at the same
+  // level keeps it, as building it anew would look the same.
+  std::optional<int> fault_indicator_level;
   // The progress bar: its exact value (ttk's own "step" wraps at the
   // maximum), its maximum, and what the screen last showed.
   std::int64_t progress_value = 0;

@@ -12,6 +12,7 @@
 #include "inputs/data_file_row.h"
 #include "inputs/input_widgets.h"
 #include "inputs/normal_colour.h"
+#include "tk/options.h"
 
 namespace tarvek::inputs {
 
@@ -33,13 +34,13 @@ void apply_effects(app::App& app, const std::vector<analysis::WidgetEffect>& eff
   for (const auto& e : effects) {
     switch (e.kind) {
       case Kind::background:
-        app.tk.call({entry_of(e.field), "configure", "-background", e.value});
+        tk::configure_if_changed(app.tk, entry_of(e.field), "-background", e.value);
         break;
       case Kind::foreground:
-        app.tk.call({entry_of(e.field), "configure", "-foreground", e.value});
+        tk::configure_if_changed(app.tk, entry_of(e.field), "-foreground", e.value);
         break;
       case Kind::highlight_background:
-        app.tk.call({entry_of(e.field), "configure", "-highlightbackground", e.value});
+        tk::configure_if_changed(app.tk, entry_of(e.field), "-highlightbackground", e.value);
         break;
       case Kind::write_back:
         app.tk.set_var(variable_of(e.field), e.value);

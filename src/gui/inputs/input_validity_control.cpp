@@ -59,8 +59,12 @@ void input_validity_control(app::App& app) {
   s.text_error_message = analysis::build_fault_report(s.input_error_message);
   if (s.ifault == 2) show_report(app);
 
+  // A new window costs the window system several round trips (its input
+  // context among them), at every press.
+  if (app.fault_indicator_level == s.ifault && app.tk.call({"winfo", "exists", w::Error_Info_Button}) == "1") return;
   app.tk.call({"destroy", w::Error_Info_Button_border});
   build_indicator(app, fault_indicator_form(s.ifault, app.os));
+  app.fault_indicator_level = s.ifault;
 }
 
 void show_fault_indicator(app::App& app) { app.tk.call({"pack", w::Error_Info_Button}); }

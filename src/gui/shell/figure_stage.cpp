@@ -10,7 +10,7 @@ namespace tarvek::shell {
 
 void build_figures(const app::App& app, analysis::AnalysisResults& run) {
   const analysis::AnalysisState& s = app.state;
-  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, run.tables), *s.raw_data);
+  analysis::RocFigures figures = analysis::roc_figures(analysis::figure_inputs(s, run.tables), s.raw_data);
   run.fig1 = std::make_shared<const figure::Figure>(std::move(figures.fig1));
   run.fig2 = std::make_shared<const figure::Figure>(std::move(figures.fig2));
   run.view_style = s.act_view_style;

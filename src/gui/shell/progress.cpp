@@ -68,8 +68,6 @@ void refresh_when_due(app::App& app) {
   if (std::chrono::steady_clock::now() - app.progress_refreshed >= refresh_interval) refresh(app);
 }
 
-void show_progress(app::App& app) { refresh(app); }
-
 void reset_progress(app::App& app) {
   app.progress_value = 0;
   set_value(app);

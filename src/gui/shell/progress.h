@@ -26,8 +26,6 @@ void advance_while_drawing(app::App& app, std::int64_t value);
 // Refreshes when the last refresh is about 30 ms old, as the run's progress
 // hook would; the value is the one already given to the widget.
 void refresh_when_due(app::App& app);
-// Shows the exact value and refreshes.
-void show_progress(app::App& app);
 // Empties the bar.
 void reset_progress(app::App& app);
 

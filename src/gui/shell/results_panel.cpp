@@ -41,8 +41,11 @@ void place_separators(app::App& app) {
   }
 }
 
+// The tags follow from the text, so a panel that already shows the text is
+// left as it is (Tk would lay out and draw every line again).
 void rewrite(app::App& app, const std::string& text, const std::vector<TagRange>& tags) {
   const std::string pad = w::Results_pad;
+  if (app.tk.call({pad, "get", "1.0", "end-1c"}) == text) return;
   app.tk.call({pad, "configure", "-state", "normal"});
   app.tk.call({pad, "delete", "1.0", "end"});
   app.tk.call({pad, "insert", "1.0", text});

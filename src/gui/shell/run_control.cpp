@@ -102,8 +102,10 @@ void calc_n_plot(app::App& app) {
   s.situation = 1;
   attach_readouts(app);
   write_results_panel(app);
+  // The bar has been full since figure 2, so these steps change nothing on
+  // the screen: no refresh, which would draw the second page only for the
+  // first to replace it at once.
   add_progress(app, cells);
-  show_progress(app);
 
   s.p_old = s.p;
   s.q_old = s.q;

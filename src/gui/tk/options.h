@@ -22,4 +22,11 @@ inline void add_option(Words& words, const std::string& name, const std::optiona
   words.push_back(std::to_string(*value));
 }
 
+// Sets the widget's option only when it holds another value: Tk redraws a
+// widget at every configure, a change or not, and measures its text again.
+inline void configure_if_changed(Interp& interp, const std::string& widget, const std::string& option,
+                                 const std::string& value) {
+  if (interp.call({widget, "cget", option}) != value) interp.call({widget, "configure", option, value});
+}
+
 }  // namespace tarvek::tk

@@ -117,6 +117,34 @@ TEST_F(Press, SubstitutesAndSwapsThatRestoreTheSnapshotDoNotRun) {
   EXPECT_TRUE(press());
 }
 
+// A press at the fault level of the one before keeps its indicator (a new
+// window costs the window system round trips), which still tells this
+// press's faults when clicked; another level builds the indicator anew.
+TEST_F(Press, AnIndicatorKeptAtTheSameLevelTellsTheNewFaults) {
+  set_slider(10);
+  set_entry(w::AUC_entry, "0.3");
+  ASSERT_TRUE(press());
+  ASSERT_EQ(app().state.ifault, 1);
+  const std::string window = call({"winfo", "id", w::Error_Info_Button});
+  set_entry(w::AUC_entry, "0.51");
+  set_entry(w::F1_entry, "0.8");
+  set_entry(w::H1_entry, "0.6");  // swapped
+  press();
+  ASSERT_EQ(app().state.ifault, 1);
+  EXPECT_EQ(call({"winfo", "id", w::Error_Info_Button}), window);
+  call({w::Error_Info_Button, "invoke"});
+  ASSERT_EQ(error_boxes(), 1);
+  EXPECT_EQ(dialogs.boxes[0].message, app().state.text_error_message);
+  EXPECT_EQ(dialogs.boxes[0].message.find("AUC"), std::string::npos) << dialogs.boxes[0].message;
+
+  set_entry(w::F1_entry, "0.6");
+  set_entry(w::H1_entry, "0.8");
+  press();
+  EXPECT_EQ(app().state.ifault, 0);
+  EXPECT_EQ(indicator("-text"), "No fault");
+  EXPECT_EQ(indicator("-state"), "disabled");
+}
+
 TEST_F(Press, RoundedValuesAreWrittenBackAtOnce) {
   set_entry(w::AUC_entry, "0.49996");
   set_entry(w::F1_entry, "inf");

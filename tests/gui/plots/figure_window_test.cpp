@@ -71,7 +71,12 @@ class FigureWindow : public GuiFixture {
     const figure::Rect& r = view(i).layout.transform.plot();
     return {std::floor(r.x + fx * r.w), std::floor(r.bottom() - fy * r.h)};
   }
+  // The pointer reaches only the figure shown: its tab is selected first.
   void event_at(int i, const char* event, figure::Point p) {
+    if (call({w::graph_screen, "index", "current"}) != std::to_string(i)) {
+      call({w::graph_screen, "select", std::to_string(i)});
+      settle();
+    }
     call({"event", "generate", view(i).canvas, event, "-x", std::to_string(static_cast<int>(p.x)), "-y",
           std::to_string(static_cast<int>(p.y))});
   }

@@ -108,6 +108,7 @@ TEST_F(WindowFit, TheLongestReadoutOfEveryViewFitsItsLabel) {
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(std::string(style) + " view, figure " + std::to_string(i + 1));
       call({w::graph_screen, "select", std::to_string(i)});
+      settle();
       // The pointer on the square's corner reads 1.0000 and 0.0000.
       const figure::Point corner = view(i).layout.transform.to_pixel({1.0, 0.0});
       call({"event", "generate", view(i).canvas, "<Motion>", "-x", std::to_string(static_cast<int>(corner.x) - 1),
