@@ -20,16 +20,17 @@ namespace tarvek::figure {
 namespace {
 
 // Pixels in tiles of 4 x 4, each tile's covered pixels one 16-bit mask;
-// tiles in blocks of 4 x 4 (16 x 16 pixels), blocks in groups of 2 x 2
-// (32 x 32 pixels), the sizes that cost a million chords of a curve the
-// fewest steps. A segment steps over a group, block or tile covered whole at
-// once; the tiles' masks make covering a part of a tile one operation.
+// tiles in groups of 8 x 8 (32 x 32 pixels), each group's tiles not yet
+// covered whole one 64-bit mask. A segment steps over groups covered whole
+// at once, and in the others works only the tile columns whose open tiles
+// its band meets: where a few pixels are never covered (beside a curve whose
+// chords all end on it) those few tiles stay open, and the chords passing
+// by look at them alone.
 constexpr int tile_shift = 2;
-constexpr int block_shift = 4;
 constexpr int group_shift = 5;
 constexpr int tile_mask = (1 << tile_shift) - 1;
-constexpr int block_mask = (1 << block_shift) - 1;
 constexpr int group_mask = (1 << group_shift) - 1;
+constexpr int tiles_shift = group_shift - tile_shift;  // tiles across a group: 1 << tiles_shift
 constexpr std::uint16_t whole_tile = 0xFFFF;
 constexpr std::int64_t segments_per_report = 1 << 16;
 
@@ -39,26 +40,22 @@ std::uint16_t column_bits(int a, int b) {
   return static_cast<std::uint16_t>(from_top[a] & (0x1111 >> (4 * (3 - b))));
 }
 
-// The layer with its tiles' masks, and how many tiles of each block and
-// blocks of each group are covered whole. The grids reach to whole groups;
-// pixels outside the layer, and those out of the line's reach, count as
-// covered (but stay clear), so every cell fills alike.
+// The layer with its tiles' masks and each group's open tiles. The grids
+// reach to whole groups; pixels outside the layer, and those out of the
+// line's reach, count as covered (but stay clear), so every cell fills alike.
 class Tiles {
  public:
   Tiles(CoverageLayer& layer, const ColumnReach& reach)
       : layer_(layer),
         groups_across_(((layer.width - 1) >> group_shift) + 1),
         groups_down_(((layer.height - 1) >> group_shift) + 1),
-        tiles_across_(groups_across_ << (group_shift - tile_shift)),
-        blocks_across_(groups_across_ << (group_shift - block_shift)),
-        tiles_(static_cast<std::size_t>(tiles_across_) *
-                   static_cast<std::size_t>(groups_down_ << (group_shift - tile_shift)),
-               0),
-        blocks_(static_cast<std::size_t>(blocks_across_) *
-                    static_cast<std::size_t>(groups_down_ << (group_shift - block_shift)),
-                0),
-        groups_(static_cast<std::size_t>(groups_across_) * static_cast<std::size_t>(groups_down_), 0) {
-    const int tiles_down = groups_down_ << (group_shift - tile_shift);
+        tiles_across_(groups_across_ << tiles_shift),
+        tiles_(static_cast<std::size_t>(tiles_across_) * static_cast<std::size_t>(groups_down_ << tiles_shift), 0),
+        open_(static_cast<std::size_t>(groups_across_) * static_cast<std::size_t>(groups_down_), ~std::uint64_t{0}),
+        open_down_(static_cast<std::size_t>(groups_across_), groups_down_ <= 64 ? span_bits(0, groups_down_ - 1) : 0),
+        open_across_(static_cast<std::size_t>(groups_down_),
+                     groups_across_ <= 64 ? span_bits(0, groups_across_ - 1) : 0) {
+    const int tiles_down = groups_down_ << tiles_shift;
     for (int ty = 0; ty < tiles_down; ++ty)
       for (int tx = 0; tx < tiles_across_; ++tx) {
         std::uint16_t outside = 0;
@@ -73,13 +70,23 @@ class Tiles {
   }
   // Covers the pixels of `bits` in tile (tx, ty) that are not yet covered.
   void cover(int tx, int ty, std::uint16_t bits) { add(tx, ty, bits, true); }
-  bool tile_full(int tx, int ty) const { return tiles_[index(tx, ty, tiles_across_)] == whole_tile; }
-  bool block_full(int bx, int by) const { return blocks_[index(bx, by, blocks_across_)] == tiles_per_block; }
-  bool group_full(int gx, int gy) const { return groups_[index(gx, gy, groups_across_)] == blocks_per_group; }
+  // Group (gx, gy)'s tiles not covered whole: bit (ty % 8) * 8 + tx % 8.
+  std::uint64_t open(int gx, int gy) const { return open_[index(gx, gy, groups_across_)]; }
+  // Whether a group of column gx from row gy0 to gy1, or of row gy from
+  // column gx0 to gx1, has open tiles; true too where a layer of more than
+  // 64 groups that way cannot tell at once.
+  bool open_in_column(int gx, int gy0, int gy1) const {
+    return groups_down_ > 64 || (open_down_[static_cast<std::size_t>(gx)] & span_bits(gy0, gy1)) != 0;
+  }
+  bool open_in_row(int gy, int gx0, int gx1) const {
+    return groups_across_ > 64 || (open_across_[static_cast<std::size_t>(gy)] & span_bits(gx0, gx1)) != 0;
+  }
   int width() const { return layer_.width; }
   int height() const { return layer_.height; }
 
  private:
+  // Bits a to b, 0 <= a <= b < 64.
+  static std::uint64_t span_bits(int a, int b) { return (~std::uint64_t{0} >> (63 - b)) & (~std::uint64_t{0} << a); }
   static std::size_t index(int cx, int cy, int across) {
     return static_cast<std::size_t>(cy) * static_cast<std::size_t>(across) + static_cast<std::size_t>(cx);
   }
@@ -97,18 +104,21 @@ class Tiles {
       }
     }
     if (t != whole_tile) return;
-    constexpr int down = block_shift - tile_shift, up = group_shift - block_shift;
-    if (++blocks_[index(tx >> down, ty >> down, blocks_across_)] == tiles_per_block)
-      ++groups_[index(tx >> (down + up), ty >> (down + up), groups_across_)];
+    constexpr int in_group = (1 << tiles_shift) - 1;
+    const int gx = tx >> tiles_shift, gy = ty >> tiles_shift;
+    std::uint64_t& open = open_[index(gx, gy, groups_across_)];
+    open &= ~(std::uint64_t{1} << (((ty & in_group) << tiles_shift) | (tx & in_group)));
+    if (open != 0) return;
+    if (groups_down_ <= 64) open_down_[static_cast<std::size_t>(gx)] &= ~(std::uint64_t{1} << gy);
+    if (groups_across_ <= 64) open_across_[static_cast<std::size_t>(gy)] &= ~(std::uint64_t{1} << gx);
   }
 
   CoverageLayer& layer_;
-  int groups_across_, groups_down_, tiles_across_, blocks_across_;
+  int groups_across_, groups_down_, tiles_across_;
   std::vector<std::uint16_t> tiles_;  // covered pixels of each tile
-  static constexpr int tiles_per_block = 1 << (2 * (block_shift - tile_shift));
-  static constexpr int blocks_per_group = 1 << (2 * (group_shift - block_shift));
-  std::vector<std::uint16_t> blocks_;  // tiles covered whole in each block
-  std::vector<std::uint16_t> groups_;  // blocks covered whole in each group
+  std::vector<std::uint64_t> open_;   // tiles of each group not covered whole
+  std::vector<std::uint64_t> open_down_;    // per group column, its groups with open tiles
+  std::vector<std::uint64_t> open_across_;  // per group row, its groups with open tiles
 };
 
 // The tiles seen along a segment's major axis u and minor axis v: x and y
@@ -118,9 +128,16 @@ struct Frame {
   Tiles& tiles;
   int extent_u() const { return Swapped ? tiles.height() : tiles.width(); }
   int extent_v() const { return Swapped ? tiles.width() : tiles.height(); }
-  bool tile_full(int tu, int tv) const { return Swapped ? tiles.tile_full(tv, tu) : tiles.tile_full(tu, tv); }
-  bool block_full(int bu, int bv) const { return Swapped ? tiles.block_full(bv, bu) : tiles.block_full(bu, bv); }
-  bool group_full(int gu, int gv) const { return Swapped ? tiles.group_full(gv, gu) : tiles.group_full(gu, gv); }
+  std::uint64_t open(int gu, int gv) const { return Swapped ? tiles.open(gv, gu) : tiles.open(gu, gv); }
+  bool any_open(int gu, int gv0, int gv1) const {
+    return Swapped ? tiles.open_in_row(gu, gv0, gv1) : tiles.open_in_column(gu, gv0, gv1);
+  }
+  // Tile (tu, tv) within its group, of open()'s bit `bit`.
+  static std::pair<int, int> tile_in_group(int bit) {
+    constexpr int in_group = (1 << tiles_shift) - 1;
+    const int tx = bit & in_group, ty = bit >> tiles_shift;
+    return Swapped ? std::pair{ty, tx} : std::pair{tx, ty};
+  }
   // The bits, in tile (u >> 2, tv), of pixels k0 to k1 (inside that tile) on the line u.
   static std::uint16_t bits(int u, int k0, int k1) {
     if (Swapped) {
@@ -172,19 +189,13 @@ void cover_segment(const Frame<Swapped>& f, Point from, Point to, double r) {
   const auto [row_lo, row_hi] =
       pixel_span(std::min(a.y, b.y) - r - margin, std::max(a.y, b.y) + r + margin, f.extent_v());
   // The rows the band covers over columns g0 to g1 (it holds the whole
-  // stroke, so they bound every interval there), and whether the cells of
-  // 2^shift pixels a side under them are all covered.
-  const auto covered = [&](int g0, int g1, int shift, auto full) {
+  // stroke, so they bound every interval there).
+  const auto rows = [&](int g0, int g1) {
     const std::int64_t e0 = start + (g0 - first) * step, e1 = start + (g1 - first) * step;
     const int j0 = std::max(row_lo, static_cast<int>(-((reach - std::min(e0, e1)) >> 32)));  // ceil
     const int j1 = std::min(row_hi, static_cast<int>((std::max(e0, e1) + reach) >> 32));    // floor
-    for (int c = j0 >> shift; c <= (j1 >> shift) && j0 <= j1; ++c)
-      if (!full(g0 >> shift, c)) return false;
-    return true;  // also when no row is in the layer
+    return std::pair{j0, j1};
   };
-  const auto group_full = [&f](int gu, int gv) { return f.group_full(gu, gv); };
-  const auto block_full = [&f](int bu, int bv) { return f.block_full(bu, bv); };
-  const auto tile_full = [&f](int tu, int tv) { return f.tile_full(tu, tv); };
   // Lines u = g0 .. g1 of one tile column: each line's pixels, then per tile
   // the bits of those not yet covered.
   const auto cover_tiles = [&](int g0, int g1) {
@@ -212,18 +223,30 @@ void cover_segment(const Frame<Swapped>& f, Point from, Point to, double r) {
   };
   for (int q0 = first; q0 <= last;) {
     const int q1 = std::min(last, q0 | group_mask);
-    if (!covered(q0, q1, group_shift, group_full)) {
-      for (int b0 = q0; b0 <= q1;) {
-        const int b1 = std::min(q1, b0 | block_mask);
-        if (!covered(b0, b1, block_shift, block_full)) {
-          for (int g0 = b0; g0 <= b1;) {
-            const int g1 = std::min(b1, g0 | tile_mask);
-            if (!covered(g0, g1, tile_shift, tile_full)) cover_tiles(g0, g1);
-            g0 = g1 + 1;
-          }
-        }
-        b0 = b1 + 1;
+    const int gu = q0 >> group_shift;
+    const auto [j0, j1] = rows(q0, q1);
+    if (j0 > j1 || !f.any_open(gu, j0 >> group_shift, j1 >> group_shift)) {
+      q0 = q1 + 1;
+      continue;
+    }
+    // The tile columns of this group whose open tiles the band's rows meet.
+    unsigned columns = 0;
+    for (int gv = j0 >> group_shift; gv <= j1 >> group_shift; ++gv) {
+      for (std::uint64_t open = f.open(gu, gv); open != 0; open &= open - 1) {
+        const auto [du, dv] = Frame<Swapped>::tile_in_group(std::countr_zero(open));
+        if (columns >> du & 1u) continue;
+        const int u0 = std::max(q0, (gu << group_shift) + (du << tile_shift));
+        const int u1 = std::min(q1, (gu << group_shift) + (du << tile_shift) + tile_mask);
+        if (u0 > u1) continue;
+        const auto [k0, k1] = rows(u0, u1);
+        const int top = (gv << group_shift) + (dv << tile_shift);
+        if (k0 <= top + tile_mask && k1 >= top) columns |= 1u << du;
       }
+    }
+    for (; columns != 0; columns &= columns - 1) {
+      const int du = std::countr_zero(columns);
+      const int u0 = (gu << group_shift) + (du << tile_shift);
+      cover_tiles(std::max(q0, u0), std::min(q1, u0 + tile_mask));
     }
     q0 = q1 + 1;
   }

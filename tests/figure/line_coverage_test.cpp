@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line_cases.h"
@@ -34,6 +34,38 @@ std::vector<Point> repeated(const std::vector<Point>& run, std::size_t points) {
   return out;
 }
 
+// Every pixel of the layer against the distance to the nearest segment.
+void expect_exact_coverage(const CoverageCase& c, int x0, int y0, int width, int height) {
+  const CoverageLayer layer = line_coverage(c.runs, c.radius, x0, y0, width, height);
+  // Each segment once, a run's first point as a segment of no length.
+  std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> distinct;
+  for (const std::vector<Point>& run : c.runs)
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      const Point a = run[k == 0 ? 0 : k - 1], b = run[k];
+      distinct.insert({{a.x, a.y}, {b.x, b.y}});
+    }
+  std::vector<std::pair<Point, Point>> segments;
+  for (const auto& [a, b] : distinct) segments.push_back({{a.first, a.second}, {b.first, b.second}});
+  ASSERT_EQ(layer.width, width);
+  ASSERT_EQ(layer.height, height);
+  int wrong = 0, covered = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Point centre{x0 + x + 0.5, y0 + y + 0.5};
+      double nearest = INFINITY;
+      for (const auto& [a, b] : segments)
+        nearest = std::min(nearest, distance_to_segment(centre, a, b));
+      const std::uint8_t got = layer.alpha[static_cast<std::size_t>(y * layer.stride + x)];
+      // A centre on the edge itself may go either way.
+      if (std::abs(nearest - c.radius) < 1e-9) continue;
+      const std::uint8_t want = nearest <= c.radius ? 255 : 0;
+      covered += want != 0;
+      if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(got);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(covered, 0);
+}
+
 TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
   const std::vector<CoverageCase> cases = {
       {"a scribble that covers the layer many times over", {random_run(1, 3000, 5.0, 75.0)}, 0.7},
@@ -49,37 +81,23 @@ TEST(LineCoverage, CoversExactlyThePixelsWhoseCentresLieWithinTheRadius) {
       {"a line long enough to share the work between threads", {repeated(random_run(9, 25, 0.0, 80.0), 300'000)},
        1.2},
   };
-  constexpr int x0 = 3, y0 = 4, width = 71, height = 66;
   for (const CoverageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const CoverageLayer layer = line_coverage(c.runs, c.radius, x0, y0, width, height);
-    // Each segment once, a run's first point as a segment of no length.
-    std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> distinct;
-    for (const std::vector<Point>& run : c.runs)
-      for (std::size_t k = 0; k < run.size(); ++k) {
-        const Point a = run[k == 0 ? 0 : k - 1], b = run[k];
-        distinct.insert({{a.x, a.y}, {b.x, b.y}});
-      }
-    std::vector<std::pair<Point, Point>> segments;
-    for (const auto& [a, b] : distinct) segments.push_back({{a.first, a.second}, {b.first, b.second}});
-    ASSERT_EQ(layer.width, width);
-    ASSERT_EQ(layer.height, height);
-    int wrong = 0, covered = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Point centre{x0 + x + 0.5, y0 + y + 0.5};
-        double nearest = INFINITY;
-        for (const auto& [a, b] : segments)
-          nearest = std::min(nearest, distance_to_segment(centre, a, b));
-        const std::uint8_t got = layer.alpha[static_cast<std::size_t>(y * layer.stride + x)];
-        // A centre on the edge itself may go either way.
-        if (std::abs(nearest - c.radius) < 1e-9) continue;
-        const std::uint8_t want = nearest <= c.radius ? 255 : 0;
-        covered += want != 0;
-        if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(got);
-      }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(covered, 0);
+    expect_exact_coverage(c, 3, 4, 71, 66);
+  }
+  // Layers of 64 groups of 32 pixels one way (the last group's bit the last
+  // of its mask) and of more than 64 (no masks): a scribble, and a zigzag
+  // along the far end that runs across the long side.
+  for (const auto& [width, height] : {std::pair{40, 2048}, std::pair{2048, 40}, std::pair{2090, 40}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    std::vector<Point> scribble = random_run(11, 400, 0.0, 1.0), zigzag;
+    for (Point& p : scribble) p = {p.x * width, p.y * height};
+    const bool tall = height > width;
+    for (int k = 0; k < 12; ++k) {
+      const double along = (tall ? height : width) - 30.0 + 2.5 * k, across = k % 2 ? 35.0 : 3.0;
+      zigzag.push_back(tall ? Point{across, along} : Point{along, across});
+    }
+    expect_exact_coverage({"a scribble and a zigzag", {scribble, zigzag}, 1.3}, 0, 0, width, height);
   }
 }
 
