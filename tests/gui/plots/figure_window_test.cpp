@@ -110,12 +110,19 @@ class FigureWindow : public GuiFixture {
     XDestroyImage(image);
     return rgba;
   }
+  // A page just mapped is drawn on the X server's Expose events: wait until
+  // the server has sent them, then serve them.
+  void settle_with_server() {
+    settle();
+    XSync(Tk_Display(Tk_MainWindow(tk().raw())), False);
+    settle();
+  }
   // Both canvases, each on its selected page, show their figure's pixels.
   void expect_screen_shows_the_figures() {
     for (int i : {1, 0}) {
       SCOPED_TRACE(i);
       call({w::graph_screen, "select", std::to_string(i)});
-      settle();
+      settle_with_server();
       const std::string shown = shown_rgba(i);
       ASSERT_EQ(shown.size(), 695u * 600u * 4u);
       const std::string screen = screen_rgba(i);
