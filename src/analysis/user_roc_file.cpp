@@ -310,14 +310,20 @@ bool read_rest(int fd, std::string& bytes) {
   return true;
 }
 
+// pread, tried again when a signal interrupts it.
+ssize_t pread_retried(int fd, char* to, std::size_t bytes, std::size_t at) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, to, bytes, static_cast<off_t>(at));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 // Whether the file holds old's bytes from `from` to `to`; false with
 // `failed` on a read error.
 bool holds_range(int fd, std::string_view old, std::size_t from, std::size_t to, bool& failed) {
   static thread_local std::vector<char> piece(std::size_t{1} << 18);
-  std::size_t at = from;
-  while (at < to) {
-    const ssize_t n = ::pread(fd, piece.data(), std::min(piece.size(), to - at), static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
+  for (std::size_t at = from; at < to;) {
+    const ssize_t n = pread_retried(fd, piece.data(), std::min(piece.size(), to - at), at);
     if (n < 0) return failed = true, false;
     if (n == 0 || std::memcmp(old.data() + at, piece.data(), static_cast<std::size_t>(n)) != 0) return false;
     at += static_cast<std::size_t>(n);
@@ -328,12 +334,9 @@ bool holds_range(int fd, std::string_view old, std::size_t from, std::size_t to,
 // Whether the file ends at `size`.
 bool ends_at(int fd, std::size_t size, bool& failed) {
   char extra = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, &extra, 1, static_cast<off_t>(size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed = true, false;
-    return n == 0;
-  }
+  const ssize_t n = pread_retried(fd, &extra, 1, size);
+  if (n < 0) return failed = true, false;
+  return n == 0;
 }
 
 // Whether the file is `old` to its end, its second half compared on a

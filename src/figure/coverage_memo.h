@@ -8,7 +8,6 @@
 // several threads; holds one layer, so it costs one copy of the points.
 #pragma once
 
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -17,6 +16,7 @@
 
 #include "figure/geometry.h"
 #include "figure/marker_stamps.h"
+#include "figure/same_bits.h"
 
 namespace tarvek::figure {
 
@@ -37,7 +37,7 @@ class CoverageMemo {
   CoverageLayer get(const Given& points, const CoverageFrame& frame, const std::function<CoverageLayer()>& make) {
     {
       std::lock_guard lock(mutex_);
-      if (filled_ && frame_ == frame && same_bits(points_, points)) return layer_;
+      if (filled_ && frame_ == frame && same_points(points_, points)) return layer_;
     }
     CoverageLayer layer = make();
     std::lock_guard lock(mutex_);
@@ -51,13 +51,11 @@ class CoverageMemo {
  private:
   void store(const std::vector<std::vector<Point>>& runs) { points_ = runs; }
   void store(std::span<const Point> points) { points_.assign(points.begin(), points.end()); }
-  static bool same_bits(std::span<const Point> a, std::span<const Point> b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Point)) == 0);
-  }
-  static bool same_bits(const std::vector<std::vector<Point>>& a, const std::vector<std::vector<Point>>& b) {
+  static bool same_points(std::span<const Point> a, std::span<const Point> b) { return same_bits(a, b); }
+  static bool same_points(const std::vector<std::vector<Point>>& a, const std::vector<std::vector<Point>>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
-      if (!same_bits(a[k], b[k])) return false;
+      if (!same_bits<Point>(a[k], b[k])) return false;
     return true;
   }
 

@@ -111,24 +111,19 @@ void draw_line(Renderer& r, const Polyline& line, const Layout& L) {
   const std::size_t n = point_count(line);
   const bool with_markers = line.marker_size_pt.has_value();
   draw_work_ahead(static_cast<std::int64_t>(n));
-  const auto make = [&] { return line_points(line, L.transform, with_markers); };
-  std::shared_ptr<const LinePoints> kept;
-  LinePoints own;
-  if (n >= remembered_line_points) {
-    static LinePointsMemo memo;
-    bool made = false;
-    kept = memo.get(line, L.transform, with_markers, [&] {
-      made = true;
-      return make();
-    });
-    if (!made) draw_work_done(static_cast<std::int64_t>(n));
-  } else {
-    own = make();
-  }
-  const LinePoints& points = kept ? *kept : own;
-  if (!points.runs.empty()) r.polyline(points.runs, pen_for(line.stroke, pt));
-  if (!points.centres.empty()) {
-    r.markers({points.centres, line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot});
+  bool made = false;
+  const auto make = [&] {
+    made = true;
+    return line_points(line, L.transform, with_markers);
+  };
+  static LinePointsMemo memo;
+  const std::shared_ptr<const LinePoints> points = n >= remembered_line_points
+                                                       ? memo.get(line, L.transform, with_markers, make)
+                                                       : std::make_shared<const LinePoints>(make());
+  if (!made) draw_work_done(static_cast<std::int64_t>(n));  // remembered: no pass to report
+  if (!points->runs.empty()) r.polyline(points->runs, pen_for(line.stroke, pt));
+  if (!points->centres.empty()) {
+    r.markers({points->centres, line.marker_size_pt.value_or(0.0) * pt / 2, line.stroke.color, L.plot});
   }
 }
 

@@ -1,15 +1,13 @@
 #include "figure/line_points_memo.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "figure/same_bits.h"
 
 namespace tarvek::figure {
 
 namespace {
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
 
 std::array<double, 8> numbers_of(const DataTransform& t) {
   const Rect& p = t.plot();
@@ -21,7 +19,7 @@ std::array<double, 8> numbers_of(const DataTransform& t) {
 bool LinePointsMemo::made_from(const Source& source, const Polyline& line, const DataTransform& transform,
                                bool with_markers) {
   const auto a = numbers_of(source.transform), b = numbers_of(transform);
-  if (source.with_markers != with_markers || std::memcmp(a.data(), b.data(), sizeof a) != 0) return false;
+  if (source.with_markers != with_markers || !same_bits<double>(a, b)) return false;
   if (source.shared != line.shared.has_value()) return false;
   if (line.shared) {
     // Shared points never change: the same owner and place hold the same numbers.
@@ -31,7 +29,7 @@ bool LinePointsMemo::made_from(const Source& source, const Polyline& line, const
         source.shared_size != std::min(s.x.size(), s.y.size()) || source.shared_after != line.shared_after)
       return false;
   }
-  return same_bits(source.x, line.x) && same_bits(source.y, line.y);
+  return same_bits<double>(source.x, line.x) && same_bits<double>(source.y, line.y);
 }
 
 void LinePointsMemo::keep(Source& source, const Polyline& line, const DataTransform& transform, bool with_markers) {
