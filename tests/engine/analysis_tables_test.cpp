@@ -279,6 +279,29 @@ TEST(DataAuc, TrapezoidsFromOriginToTopCornerInFileOrder) {
   EXPECT_THROW(calc_data_auc(UserRocData::points({0.2, 0.3}, {0.6})), EngineError);
 }
 
+// A run with the same shared data takes the area of the run before; any
+// other data, even equal numbers in a new object or a new object where an
+// old one was, is integrated anew. The areas are the trapezoids written out.
+TEST(DataAuc, TheAreaOfTheSameDataIsRememberedAndNoOtherData) {
+  // (0,0) (0.2,0.6) (0.5,0.9) (1,1): 0.2*0.3 + 0.3*0.75 + 0.5*0.95
+  const double area_a = 0.2 * 0.3 + 0.3 * 0.75 + 0.5 * 0.95;
+  // (0,0) (0.5,0.5) (1,1): 0.5*0.25 + 0.5*0.75
+  const double area_b = 0.5 * 0.25 + 0.5 * 0.75;
+  const SharedUserRocData a = share(UserRocData::points({0.2, 0.5}, {0.6, 0.9}));
+  auto area_of = [](const SharedUserRocData& data) {
+    RunInputs in = inputs(10, 10, 2);
+    in.raw_data = data;
+    return run(in).area.value();
+  };
+  EXPECT_NEAR(area_of(a), area_a, 1e-15);
+  EXPECT_NEAR(area_of(a), area_a, 1e-15);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(area_of(share(UserRocData::points({0.5}, {0.5}))), area_b, 1e-15);  // gone after each run
+    EXPECT_NEAR(area_of(share(*a)), area_a, 1e-15);
+  }
+  EXPECT_NEAR(area_of(a), area_a, 1e-15);
+}
+
 TEST(DataAuc, AreaAndItsPValueComeOnlyWithPoints) {
   for (const auto& data : {UserRocData::none(), UserRocData::failed()}) {
     RunInputs in = inputs(10, 10, 2);
